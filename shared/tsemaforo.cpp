@@ -1,0 +1,68 @@
+#include "tsemaforo.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "servidor.h"
+
+namespace tsemaforo {
+namespace {
+enum peticion : std::size_t { pide_wait, pide_send };
+}
+
+class semaforo::servidor final : public rt::servidor<2> {
+ public:
+  explicit servidor(std::int32_t valorinicial)
+      : rt::servidor<2>(rt::fin::con_el_programa), valorinicial_(valorinicial) {
+    if (valorinicial < 0) throw std::invalid_argument("semaforo con valor inicial negativo");
+  }
+
+  void wait() { llamar(pide_wait); }
+  void send() { llamar(pide_send); }
+  using rt::servidor<2>::clase_de_tarea;
+
+  // Names of the requests, for diagnostic tools.
+  static constexpr const char* nombres_de_peticiones[] = {"wait", "send"};
+
+ private:
+  void preparar() override { valor_ = valorinicial_; }
+
+  void ejecutar() override {
+    // A send at the ceiling waits for a wait instead of overflowing the count.
+    while (rt::llamada* ll =
+               aceptar({valor_ > 0, valor_ < std::numeric_limits<std::int32_t>::max()})) {
+      if (ll->peticion == pide_wait) --valor_;
+      else ++valor_;
+      liberar(ll);
+    }
+  }
+
+  const std::int32_t valorinicial_;
+  std::int32_t valor_ = 0;  // the server thread's own
+};
+
+semaforo::semaforo(std::int32_t valorinicial, std::string_view nombre) noexcept
+    : valorinicial_(valorinicial), nombre_(nombre) {
+  rt::diferir(*this);
+}
+
+semaforo::semaforo(std::int32_t valorinicial, std::string_view nombre, en_el_monton)
+    : valorinicial_(valorinicial) {  // the task keeps its own copy of the name
+  rt::arrancar(crear(), nombre, clase_de_tarea());
+}
+
+rt::tarea& semaforo::crear() {
+  s_ = new servidor(valorinicial_);
+  return *s_;
+}
+
+rt::clase semaforo::clase_de_tarea() const noexcept { return rt::clase::servidor_que_termina; }
+
+void semaforo::wait() { s_->wait(); }
+void semaforo::send() { s_->send(); }
+
+psemaforo nuevo_semaforo(std::int32_t valorinicial, std::string_view nombre) {
+  return new semaforo(valorinicial, nombre, semaforo::en_el_monton{});
+}
+
+}  // namespace tsemaforo
