@@ -35,9 +35,8 @@ void fuente_descriptor::avanzar() {
 
 namespace {
 
-bool es_blanco(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+// Blanks, tabs and line ends ("\n", or "\r\n" from a CRLF terminal or file).
+bool es_blanco(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The digit's value, or 16 when c is no digit of any base.
 int valor_de_digito(int c) {

@@ -57,11 +57,21 @@ enum class fin { nunca, con_el_programa };
 template <std::size_t N>
 class servidor : public tarea, private servidor_que_termina {
  public:
-  // Callers queued on request p now (a seam for tests; the system never asks).
+  // Seams for tests; the system never uses them.
+  // Callers queued on request p now.
   std::size_t en_cola(std::size_t p) {
     std::lock_guard l(mu_);
     return colas_[p].cuantas;
   }
+  // Holds the server at the start of its passes: from now on every caller
+  // queues, and each paso() lets exactly one pass run. soltar() ends the hold.
+  void retener() {
+    std::lock_guard l(mu_);
+    retenido_ = true;
+    pasos_ = 0;
+  }
+  void paso() { avisar([this] { ++pasos_; }); }
+  void soltar() { avisar([this] { retenido_ = false; }); }
 
  protected:
   explicit servidor(fin f) : fin_(f) {
@@ -80,7 +90,7 @@ class servidor : public tarea, private servidor_que_termina {
     {
       std::lock_guard l(mu_);
       if (terminado_) throw servidor_terminado();
-      if (durmiendo_ && abiertas_[p] && !elegida_) {
+      if (durmiendo_ && !retenido_ && abiertas_[p] && !elegida_) {
         elegida_ = &ll;
         despertar = true;
       } else {
@@ -94,18 +104,27 @@ class servidor : public tarea, private servidor_que_termina {
   // Server side: the next caller to serve, or null when the server ends.
   llamada* aceptar(const std::array<bool, N>& abiertas) {
     std::unique_lock l(mu_);
-    for (std::size_t p = 0; p < N; ++p)
-      if (abiertas[p] && colas_[p].primera) return colas_[p].sacar();
-    abiertas_ = abiertas;
-    durmiendo_ = true;
-    despierta_.wait(l, [this] { return elegida_ || fin_programa_; });
-    durmiendo_ = false;
-    if (llamada* ll = elegida_) {
-      elegida_ = nullptr;
-      return ll;
+    for (;;) {
+      if (retenido_) {
+        despierta_.wait(l, [this] { return !retenido_ || pasos_ > 0; });
+        if (retenido_) --pasos_;
+      }
+      for (std::size_t p = 0; p < N; ++p)
+        if (abiertas[p] && colas_[p].primera) return colas_[p].sacar();
+      abiertas_ = abiertas;
+      durmiendo_ = true;
+      despierta_.wait(l, [this] { return elegida_ || fin_programa_ || avisado_; });
+      durmiendo_ = false;
+      avisado_ = false;
+      if (llamada* ll = elegida_) {
+        elegida_ = nullptr;
+        return ll;
+      }
+      if (fin_programa_) {
+        terminado_ = true;
+        return nullptr;
+      }
     }
-    terminado_ = true;
-    return nullptr;
   }
 
   // Server side: the caller's request returns. ll must not be touched after.
@@ -135,10 +154,14 @@ class servidor : public tarea, private servidor_que_termina {
     }
   };
 
-  void fin_del_programa() override {
+  void fin_del_programa() override { avisar([this] { fin_programa_ = true; }); }
+
+  template <class Cambio>
+  void avisar(Cambio cambio) {
     {
       std::lock_guard l(mu_);
-      fin_programa_ = true;
+      cambio();
+      avisado_ = true;
     }
     despierta_.notify_one();
   }
@@ -152,6 +175,9 @@ class servidor : public tarea, private servidor_que_termina {
   bool durmiendo_ = false;             // guarded by mu_
   bool fin_programa_ = false;          // guarded by mu_
   bool terminado_ = false;             // guarded by mu_
+  bool avisado_ = false;               // guarded by mu_: wake the sleeping server for a fresh pass
+  bool retenido_ = false;              // guarded by mu_; tests only
+  std::size_t pasos_ = 0;              // guarded by mu_; tests only
 };
 
 }  // namespace rt

@@ -52,14 +52,15 @@ semaforo::semaforo(std::int32_t valorinicial, std::string_view nombre, en_el_mon
 }
 
 rt::tarea& semaforo::crear() {
-  s_ = new servidor(valorinicial_);
-  return *s_;
+  auto* s = new servidor(valorinicial_);
+  s_ = s;
+  return *s;
 }
 
 rt::clase semaforo::clase_de_tarea() const noexcept { return rt::clase::servidor_que_termina; }
 
-void semaforo::wait() { s_->wait(); }
-void semaforo::send() { s_->send(); }
+void semaforo::wait() { static_cast<servidor*>(s_)->wait(); }
+void semaforo::send() { static_cast<servidor*>(s_)->send(); }
 
 psemaforo nuevo_semaforo(std::int32_t valorinicial, std::string_view nombre) {
   return new semaforo(valorinicial, nombre, semaforo::en_el_monton{});

@@ -21,10 +21,16 @@
 // Names are for diagnostics only and never reach any output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "programa.h"
+
+namespace rt {
+template <std::size_t>
+class servidor;
+}
 
 namespace tsemaforo {
 
@@ -52,7 +58,9 @@ class semaforo : private rt::objeto_de_modulo {
 
   std::int32_t valorinicial_;
   std::string_view nombre_;
-  servidor* s_ = nullptr;  // made at creation, never freed
+  // Made at creation, never freed. Tests (acceso_para_pruebas) read its queue
+  // lengths through rt::servidor<2>::en_cola: 0 for wait, 1 for send.
+  rt::servidor<2>* s_ = nullptr;
 };
 
 // Throws std::invalid_argument for a negative count, std::system_error when no

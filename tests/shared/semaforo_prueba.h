@@ -1,0 +1,38 @@
+// Reaches a semaphore's server for the tests: queue lengths and holding the
+// server pass by pass.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "servidor.h"
+#include "tsemaforo.h"
+
+namespace tsemaforo {
+
+struct acceso_para_pruebas {
+  static rt::servidor<2>& servidor(semaforo& s) { return *s.s_; }
+};
+
+}  // namespace tsemaforo
+
+namespace prueba {
+
+inline rt::servidor<2>& servidor(tsemaforo::semaforo& s) {
+  return tsemaforo::acceso_para_pruebas::servidor(s);
+}
+inline std::size_t esperando_wait(tsemaforo::semaforo& s) { return servidor(s).en_cola(0); }
+inline std::size_t esperando_send(tsemaforo::semaforo& s) { return servidor(s).en_cola(1); }
+
+// Waits until cond holds, checking again after short sleeps; false after ~20 s.
+template <class Cond>
+bool hasta(Cond cond) {
+  for (int i = 0; i < 20000; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return cond();
+}
+
+}  // namespace prueba
