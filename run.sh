@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds (if needed) and starts one program: ./run.sh petersonpair
+set -euo pipefail
+cd "$(dirname "$0")"
+programas=(petersonpair diningtable slotbuffer queuebuffer readerswriters petersongroup ticketqueue)
+if [ $# -ne 1 ] || [[ ! " ${programas[*]} " == *" $1 "* ]]; then
+  echo "usage: ./run.sh PROGRAM   (one of: ${programas[*]})" >&2
+  exit 2
+fi
+source scripts/requisitos.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target "$1" -j "$(nproc)" >/dev/null
+exec "build/default/$1/$1"
