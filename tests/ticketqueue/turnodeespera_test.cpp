@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "turnos.h"
+
+namespace {
+
+namespace te = turnodeespera;
+using turnos::trabajador;
+
+constexpr std::int32_t maximo = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t minimo = std::numeric_limits<std::int32_t>::min();
+
+te::ticket* servidor_de_pruebas() {
+  static te::ticket* t = rt::crear<te::ticket>("pt");  // serves for ever, like the program's
+  return t;
+}
+
+// The counter handed out, then advanced by the step as it stands, wrapping.
+TEST(Ticket, HandsOutTheCounterAndAdvancesItByTheStep) {
+  struct caso {
+    std::int32_t inicio, paso;
+    std::vector<std::int32_t> esperados;  // three draws, then the counter
+  };
+  const caso casos[] = {
+      {1, 1, {1, 2, 3, 4}},
+      {10, 5, {10, 15, 20, 25}},
+      {7, 0, {7, 7, 7, 7}},
+      {0, -3, {0, -3, -6, -9}},
+      {maximo - 1, 1, {maximo - 1, maximo, minimo, minimo + 1}},
+      {minimo, -1, {minimo, maximo, maximo - 1, maximo - 2}},
+      {maximo, maximo, {maximo, -2, maximo - 2, -4}},
+  };
+  te::ticket* t = servidor_de_pruebas();
+  for (const caso& k : casos) {
+    std::atomic<std::int32_t> contador{k.inicio};
+    std::vector<std::int32_t> vistos;
+    for (int i = 0; i < 3; ++i) {
+      std::atomic<std::int32_t> asignado{-12345};
+      t->cita(contador, k.paso, asignado);
+      vistos.push_back(asignado.load());
+    }
+    vistos.push_back(contador.load());
+    EXPECT_EQ(vistos, k.esperados) << "inicio " << k.inicio << ", paso " << k.paso;
+  }
+}
+
+// Callers that all draw at once get every number exactly once, each caller's
+// in increasing order, and the counter moves one step per request.
+TEST(Ticket, ConcurrentCallersGetConsecutiveNumbersWithNoGapOrRepeat) {
+  constexpr int hilos = 6, llamadas = 5000;
+  te::ticket* t = servidor_de_pruebas();
+  std::atomic<std::int32_t> contador{1};
+  std::atomic<bool> salida{false};
+  std::vector<std::vector<std::int32_t>> vistos(hilos);
+  std::vector<std::thread> hs;
+  for (int h = 0; h < hilos; ++h)
+    hs.emplace_back([&, h] {
+      salida.wait(false);  // all start together, to crowd the server's queue
+      std::atomic<std::int32_t> asignado{0};
+      for (int i = 0; i < llamadas; ++i) {
+        t->cita(contador, 1, asignado);
+        vistos[h].push_back(asignado.load());
+      }
+    });
+  salida = true;
+  salida.notify_all();
+  for (auto& h : hs) h.join();
+
+  std::vector<std::int32_t> todos;
+  for (auto& v : vistos) {
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()) &&
+                std::adjacent_find(v.begin(), v.end()) == v.end());
+    todos.insert(todos.end(), v.begin(), v.end());
+  }
+  std::sort(todos.begin(), todos.end());
+  ASSERT_EQ(todos.size(), std::size_t{hilos * llamadas});
+  for (std::size_t i = 0; i < todos.size(); ++i)
+    ASSERT_EQ(todos[i], static_cast<std::int32_t>(i + 1)) << "falta o se repite un numero";
+  EXPECT_EQ(contador.load(), hilos * llamadas + 1);
+}
+
+// Negative counts take no slot, so the consumers' slots start right after
+// the producers' and every worker that runs has one.
+TEST(Disponer, LaysOutOneSlotPerWorkerWithNegativeCountsAsZero) {
+  struct caso {
+    std::int32_t productores, consumidores, numproduc, slots;
+  };
+  const caso casos[] = {
+      {2, 3, 2, 5}, {0, 0, 0, 0}, {-1, 2, 0, 2}, {3, -4, 3, 3}, {-2, -2, 0, 0}, {0, 4, 0, 4},
+  };
+  for (const caso& k : casos) {
+    SCOPED_TRACE(std::to_string(k.productores) + ", " + std::to_string(k.consumidores));
+    te::ticket* anterior = te::pt;
+    te::disponer(k.productores, k.consumidores);
+    EXPECT_EQ(te::numproduc, k.numproduc);
+    ASSERT_NE(te::cola, nullptr);
+    EXPECT_TRUE(te::c::esvacia(te::cola));
+    EXPECT_EQ(te::numero.load(), 1);
+    EXPECT_EQ(te::siguiente.load(), 1);
+    ASSERT_EQ(te::turno->ultimo(), k.slots);
+    for (std::int32_t i = 1; i <= k.slots; ++i) EXPECT_EQ((*te::turno)[i].load(), 0);
+    EXPECT_THROW((*te::turno)[0], std::out_of_range);
+    EXPECT_THROW((*te::turno)[k.slots + 1], std::out_of_range);
+    EXPECT_NE(te::pt, nullptr);
+    EXPECT_NE(te::pt, anterior);
+  }
+}
+
+// More slots than 32-bit indices reach cannot be laid out; the failure comes
+// before any server exists.
+TEST(Disponer, FailsAsMemoryExhaustedBeforeTheServerWhenSlotsOverflow) {
+  te::pt = nullptr;
+  EXPECT_THROW(te::disponer(maximo, 1), std::bad_alloc);
+  EXPECT_EQ(te::pt, nullptr);
+}
+
+class Vuelta : public turnos::con_turnos {};
+
+// With one producer and one consumer taking turns, each item is written as
+// made and then as consumed, each after a pause of 1 or 2 seconds.
+TEST_F(Vuelta, ProducerAndConsumerAlternate) {
+  te::disponer(1, 1);
+  te::productor p(1);
+  te::consumidor c(1);
+  p.preparar();
+  c.preparar();
+  for (int i = 0; i < 3; ++i) {
+    turnos::mi_slot = 1;
+    p.vuelta();
+    turnos::mi_slot = 2;
+    c.vuelta();
+  }
+  turnos::mi_slot = 0;
+  std::vector<std::string> esperado;
+  for (std::string item : {"1001", "1002", "1003"})
+    esperado.insert(esperado.end(),
+                    {"    Producido: ", item, "\n", "Consumidor ", "1", " : ", item, "\n"});
+  EXPECT_EQ(consola.piezas(), esperado);
+  EXPECT_EQ(reloj.pausas().size(), 6u);
+  EXPECT_EQ(fuera_de_turno.load(), 0);
+  EXPECT_EQ(te::numero.load(), 7);
+  EXPECT_EQ(te::siguiente.load(), 7);
+  EXPECT_EQ((*te::turno)[1].load(), 5);
+  EXPECT_EQ((*te::turno)[2].load(), 6);
+  EXPECT_TRUE(te::c::esvacia(te::cola));
+}
+
+// A consumer whose turn finds the queue empty passes it at once: no pause, no line.
+TEST_F(Vuelta, ConsumerPassesAnEmptyTurnSilently) {
+  te::disponer(0, 2);
+  te::consumidor c(2);
+  c.preparar();
+  turnos::mi_slot = 2;
+  for (int i = 0; i < 3; ++i) c.vuelta();
+  turnos::mi_slot = 0;
+  EXPECT_TRUE(consola.piezas().empty());
+  EXPECT_TRUE(reloj.pausas().empty());
+  EXPECT_EQ((*te::turno)[2].load(), 3);
+  EXPECT_EQ(te::siguiente.load(), 4);
+}
+
+// Producer 3's items: 3001 .. 3999, then 3000, 3001, ...
+TEST_F(Vuelta, ProducerNumbersItemsFromItsBase) {
+  te::disponer(3, 0);
+  te::productor p(3);
+  p.preparar();
+  turnos::mi_slot = 3;
+  for (int i = 0; i < 1001; ++i) p.vuelta();
+  turnos::mi_slot = 0;
+  std::vector<std::int32_t> items;
+  while (!te::c::esvacia(te::cola)) {
+    std::int32_t x = 0;
+    te::c::extraer(te::cola, x);
+    items.push_back(x);
+  }
+  ASSERT_EQ(items.size(), 1001u);
+  EXPECT_EQ(items[0], 3001);
+  EXPECT_EQ(items[998], 3999);
+  EXPECT_EQ(items[999], 3000);
+  EXPECT_EQ(items[1000], 3001);
+}
+
+// numero and siguiente wrap together from the largest 32-bit value to the
+// smallest, and turns go on in order across it.
+TEST_F(Vuelta, TurnsGoOnInOrderAcrossTheWrapAround) {
+  te::disponer(2, 2);
+  const std::int32_t inicio = maximo - 150;
+  te::numero = inicio;
+  te::siguiente = inicio;
+  std::vector<trabajador> ts = {{true, 1, 100}, {true, 2, 100}, {false, 1, 100}, {false, 2, 100}};
+  auto numeros = correr(ts);
+  comprobar_corrida(ts, numeros, inicio);
+  EXPECT_EQ(te::numero.load(), minimo + 249);
+}
+
+}  // namespace
