@@ -13,6 +13,7 @@ namespace tsemaforo {
 
 struct acceso_para_pruebas {
   static rt::servidor<2>& servidor(semaforo& s) { return *s.s_; }
+  static std::size_t esperando_wait(semaforo& s) { return s.s_->en_cola(0); }
 };
 
 }  // namespace tsemaforo

@@ -1,0 +1,9 @@
+#include "consuproducsemaforo.h"
+#include "productores_consumidores.h"
+#include "programa.h"
+
+namespace {
+void principal() { productores_consumidores::principal(consuproducsemaforo::iniciar); }
+}  // namespace
+
+int main() { rt::programa("queuebuffer", principal); }

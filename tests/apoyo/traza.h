@@ -1,0 +1,222 @@
+// Test support for the producer-consumer modules: a console that records who
+// wrote each piece, rebuilds each writer's lines, and lets a test wait until
+// enough lines of a kind have been written; checks of each writer's own
+// sequence of lines; a gate for the fake clock that holds a worker for good
+// after a number of pauses; the number of callers queued in a semaphore's
+// wait; and a way to wait for a condition that no piece of output announces.
+//
+// Safe to use from every thread. Objects that blocked threads still refer to
+// when a test ends (the gate, the clock it is hooked to) are meant to be made
+// with new and never freed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "consola.h"
+#include "semaforo_prueba.h"
+
+namespace traza {
+
+// One line as one thread wrote it, without its line end.
+struct linea {
+  int autor;                        // the writer, numbered from 0 in order of first piece
+  std::vector<std::string> piezas;  // its pieces, in order
+  std::size_t primera;              // position of its first piece among all pieces
+  std::size_t ultima;               // position of its line end among all pieces
+
+  bool es(std::string_view cabeza) const { return !piezas.empty() && piezas[0] == cabeza; }
+  std::int32_t numero(std::size_t i) const { return std::stoi(piezas.at(i)); }
+};
+
+inline constexpr std::string_view producido = "    Producido: ";
+inline constexpr std::string_view guardado = "    Guardado:  ";
+inline constexpr std::string_view extraido = "    Extraido:  ";
+inline constexpr std::string_view consumidor = "Consumidor ";
+
+class consola final : public rt::salida {
+ public:
+  void pieza(std::string_view texto) override {
+    std::lock_guard l(mu_);
+    auto [it, nuevo] = autores_.try_emplace(std::this_thread::get_id(), 0);
+    if (nuevo) {
+      it->second = static_cast<int>(abiertas_.size());
+      abiertas_.emplace_back();
+    }
+    const int autor = it->second;
+    const std::size_t pos = total_++;
+    linea& a = abiertas_[static_cast<std::size_t>(autor)];
+    if (a.piezas.empty()) {
+      a.autor = autor;
+      a.primera = pos;
+    }
+    if (texto != "\n") {
+      a.piezas.emplace_back(texto);
+      return;
+    }
+    a.ultima = pos;
+    ++por_cabeza_[a.piezas.empty() ? std::string() : a.piezas[0]];
+    completas_.push_back(std::move(a));
+    a = linea{};
+    cv_.notify_all();
+  }
+
+  // Whole lines, in the order of their line ends.
+  std::vector<linea> lineas() {
+    std::lock_guard l(mu_);
+    return completas_;
+  }
+
+  // Pieces that are not followed by a line end yet.
+  std::size_t piezas_sueltas() {
+    std::lock_guard l(mu_);
+    std::size_t n = 0;
+    for (const linea& a : abiertas_) n += a.piezas.size();
+    return n;
+  }
+
+  std::size_t piezas() {
+    std::lock_guard l(mu_);
+    return total_;
+  }
+
+  // Waits until at least n whole lines beginning with cabeza have been
+  // written; false when the limit passes first.
+  bool esperar(std::string_view cabeza, std::size_t n,
+               std::chrono::seconds limite = std::chrono::seconds(30)) {
+    std::unique_lock l(mu_);
+    return cv_.wait_for(l, limite, [&] { return por_cabeza_[std::string(cabeza)] >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::map<std::thread::id, int> autores_;      // guarded by mu_
+  std::vector<linea> abiertas_;                 // guarded by mu_; one per writer
+  std::vector<linea> completas_;                // guarded by mu_
+  std::map<std::string, std::size_t> por_cabeza_;  // guarded by mu_
+  std::size_t total_ = 0;                       // guarded by mu_
+};
+
+// Lines of one kind, in their order.
+inline std::vector<linea> de(const std::vector<linea>& v, std::string_view cabeza) {
+  std::vector<linea> r;
+  for (const linea& l : v)
+    if (l.es(cabeza)) r.push_back(l);
+  return r;
+}
+
+// The lines written inside the protocol (store and extract lines), in the
+// order of their first pieces; fails the test when two of them overlap.
+inline std::vector<linea> protegidas(const std::vector<linea>& v) {
+  std::vector<linea> r;
+  for (const linea& l : v)
+    if (l.es(guardado) || l.es(extraido)) r.push_back(l);
+  std::sort(r.begin(), r.end(), [](const linea& a, const linea& b) { return a.primera < b.primera; });
+  for (std::size_t i = 1; i < r.size(); ++i)
+    EXPECT_LT(r[i - 1].ultima, r[i].primera) << "store/extract lines mixed at piece " << r[i].primera;
+  return r;
+}
+
+struct cuenta {
+  std::size_t primeras = 0;  // production lines of a producer, extract lines of a consumer
+  std::size_t segundas = 0;  // its store lines, its report lines
+};
+
+// Splits the lines by writer and checks each writer's own sequence:
+// - a producer: "    Producido: " x, then "    Guardado:  " x, for the items
+//   base+1, base+2, ... in turn, maybe ending with one item not stored yet;
+// - a consumer: "    Extraido:  " y, then "Consumidor " id ":  " y, in turn,
+//   with one id throughout, maybe ending with one item not reported yet.
+// Gives the counts per producer base and per consumer id.
+struct por_trabajador {
+  std::map<std::int32_t, cuenta> productores;
+  std::map<std::int32_t, cuenta> consumidores;
+};
+
+inline por_trabajador trabajadores(const std::vector<linea>& v) {
+  std::map<int, std::vector<const linea*>> por_autor;
+  for (const linea& l : v) por_autor[l.autor].push_back(&l);
+  por_trabajador r;
+  for (auto& [autor, ls] : por_autor) {
+    SCOPED_TRACE("writer " + std::to_string(autor));
+    if (ls[0]->es(producido)) {
+      const std::int32_t base = ls[0]->numero(1) - 1;
+      EXPECT_EQ(base % 1000, 0);
+      cuenta& k = r.productores[base];
+      EXPECT_EQ(k.primeras, 0u) << "two producers with base " << base;
+      for (std::size_t i = 0; i < ls.size(); ++i) {
+        const std::int32_t item = base + static_cast<std::int32_t>(i / 2) + 1;
+        const std::string_view cabeza = i % 2 == 0 ? producido : guardado;
+        const std::vector<std::string> esperada{std::string(cabeza), std::to_string(item)};
+        EXPECT_EQ(ls[i]->piezas, esperada) << "line " << i;
+        ++(i % 2 == 0 ? k.primeras : k.segundas);
+      }
+    } else if (ls[0]->es(extraido)) {
+      const std::string id = ls.size() > 1 ? ls[1]->piezas.at(1) : "";
+      cuenta& k = r.consumidores[id.empty() ? 0 : std::stoi(id)];
+      EXPECT_EQ(k.primeras, 0u) << "two consumers with id " << id;
+      for (std::size_t i = 0; i < ls.size(); ++i) {
+        const std::string item = ls[i - i % 2]->piezas.at(1);
+        const std::vector<std::string> esperada =
+            i % 2 == 0 ? std::vector<std::string>{std::string(extraido), item}
+                       : std::vector<std::string>{std::string(consumidor), id, ":  ", item};
+        EXPECT_EQ(ls[i]->piezas, esperada) << "line " << i;
+        ++(i % 2 == 0 ? k.primeras : k.segundas);
+      }
+    } else {
+      ADD_FAILURE() << "a writer begins with an unexpected line: " << ls[0]->piezas.at(0);
+    }
+  }
+  return r;
+}
+
+// Hooked into apoyo::reloj_falso::al_pausar: each thread's first `abiertas`
+// pauses return at once, the next one holds the thread for good.
+struct compuerta {
+  explicit compuerta(int abiertas) : abiertas(abiertas) {}
+
+  void operator()(std::int32_t) {
+    std::unique_lock l(mu);
+    if (++hechas[std::this_thread::get_id()] <= abiertas) return;
+    ++detenidos;
+    cv.wait(l, [] { return false; });
+  }
+
+  std::size_t cuantos_detenidos() {
+    std::lock_guard l(mu);
+    return detenidos;
+  }
+
+  const int abiertas;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::map<std::thread::id, int> hechas;  // pauses per thread; guarded by mu
+  std::size_t detenidos = 0;              // guarded by mu
+};
+
+// For states that no output announces (a task queued on a semaphore): checks
+// the condition every millisecond until it holds or the limit passes.
+inline bool hasta_que(const std::function<bool()>& condicion,
+                      std::chrono::seconds limite = std::chrono::seconds(30)) {
+  auto fin = std::chrono::steady_clock::now() + limite;
+  while (!condicion()) {
+    if (std::chrono::steady_clock::now() > fin) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace traza

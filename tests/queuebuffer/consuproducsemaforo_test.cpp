@@ -1,0 +1,229 @@
+// The queue protocol, driven cycle by cycle from the test's own threads with
+// pauses that return at once, also with fewer free places than the program's
+// 1000000; and iniciar over the program's own objects.
+#include "consuproducsemaforo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "falsos.h"
+#include "traza.h"
+
+namespace {
+
+namespace cps = consuproducsemaforo;
+using cps::c;
+using productores_consumidores::numerador;
+using tsemaforo::acceso_para_pruebas;
+
+// A queue and its three semaphores of the test's own, with `huecos` free
+// places. Made with new and never freed where blocked threads outlive the test.
+struct almacen {
+  explicit almacen(std::int32_t huecos)
+      : huecovacio(tsemaforo::nuevo_semaforo(huecos, "huecovacio")) {
+    c::inicializar(cola);
+  }
+  tsemaforo::psemaforo huecovacio;
+  tsemaforo::psemaforo huecolleno = tsemaforo::nuevo_semaforo(0, "huecolleno");
+  tsemaforo::psemaforo mutexbuff = tsemaforo::nuevo_semaforo(1, "mutexbuff");
+  c::cola* cola = nullptr;
+  cps::estado e{*huecovacio, *huecolleno, *mutexbuff, cola};
+};
+
+class Cola : public testing::Test {
+ protected:
+  apoyo::reloj_falso reloj;
+  traza::consola consola;
+  rt::usar_reloj uso_reloj{reloj};
+  rt::usar_consola uso_consola{consola};
+};
+
+std::vector<std::int32_t> numeros(const std::vector<traza::linea>& v) {
+  std::vector<std::int32_t> r;
+  for (const traza::linea& l : v) r.push_back(l.numero(1));
+  return r;
+}
+
+TEST_F(Cola, UnCicloDeCadaUnoEscribeSusLineasPiezaAPieza) {
+  almacen a(1000000);
+  std::vector<std::size_t> piezas_al_pausar;  // this thread's alone
+  reloj.al_pausar = [&](std::int32_t) { piezas_al_pausar.push_back(consola.piezas()); };
+  numerador n(3000);
+  rt::generador r(1, 2);
+  std::int32_t dato = -1;
+  for (int i = 0; i < 4; ++i) n.siguiente();
+
+  cps::producir(n, r, a.e);
+  cps::consumir(2, dato, r, a.e);
+
+  using v = std::vector<std::string>;
+  std::vector<v> lineas;
+  for (const traza::linea& l : consola.lineas()) lineas.push_back(l.piezas);
+  EXPECT_EQ(lineas, (std::vector<v>{{"    Producido: ", "3005"},
+                                    {"    Guardado:  ", "3005"},
+                                    {"    Extraido:  ", "3005"},
+                                    {"Consumidor ", "2", ":  ", "3005"}}));
+  EXPECT_EQ(consola.piezas(), 14u) << "each line ends in one line end of its own";
+  EXPECT_EQ(dato, 3005);
+  EXPECT_TRUE(c::esvacia(a.cola));
+  EXPECT_EQ(piezas_al_pausar, (std::vector<std::size_t>{0, 9}));
+  for (std::int32_t s : reloj.pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
+}
+
+// The consumer's emptiness test: should it ever find the queue empty, it
+// extracts nothing, reports the item it had, and gives both semaphores back.
+TEST_F(Cola, UnConsumidorQueHallaLaColaVaciaNoExtraeNada) {
+  almacen a(0);         // should the cycle keep a semaphore, the test hangs on it
+  a.huecolleno->send();  // an item announced that the queue does not hold
+  rt::generador r(1, 2);
+  std::int32_t dato = 7;
+
+  cps::consumir(1, dato, r, a.e);
+
+  EXPECT_EQ(dato, 7);
+  ASSERT_EQ(consola.lineas().size(), 1u);
+  EXPECT_EQ(consola.lineas()[0].piezas, (std::vector<std::string>{"Consumidor ", "1", ":  ", "7"}));
+  a.mutexbuff->wait();
+  a.huecovacio->wait();
+}
+
+// Several producers and consumers, each running a fixed number of cycles,
+// with the program's free places and with so few that producers wait for them.
+class VariosTrabajadores : public Cola, public testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(VariosTrabajadores, ExtraenEnElOrdenEnQueSeGuardoSinPasarDelTope) {
+  const std::int32_t huecos = GetParam();
+  constexpr int P = 3, C = 3, K = 100;  // K items per producer; each consumer takes K
+  almacen a(huecos);
+  std::vector<std::thread> hilos;
+  for (int i = 1; i <= P; ++i)
+    hilos.emplace_back([&, i] {
+      numerador n(i * 1000);
+      rt::generador r(1, 2);
+      for (int k = 0; k < K; ++k) cps::producir(n, r, a.e);
+    });
+  for (int j = 1; j <= C; ++j)
+    hilos.emplace_back([&, j] {
+      std::int32_t dato = 0;
+      rt::generador r(1, 2);
+      for (int k = 0; k < K; ++k) cps::consumir(j, dato, r, a.e);
+    });
+  for (auto& t : hilos) t.join();
+
+  const auto lineas = consola.lineas();
+  EXPECT_EQ(consola.piezas_sueltas(), 0u);
+  const auto protegidas = traza::protegidas(lineas);
+  ASSERT_EQ(protegidas.size(), 2u * P * K);
+  std::int32_t en_cola = 0;  // items in the queue, as the store and extract lines tell
+  for (const traza::linea& l : protegidas) {
+    en_cola += l.es(traza::guardado) ? 1 : -1;
+    ASSERT_GE(en_cola, 0) << "extracted before stored, piece " << l.primera;
+    ASSERT_LE(en_cola, huecos) << "more items than places, piece " << l.primera;
+  }
+  EXPECT_EQ(numeros(traza::de(protegidas, traza::extraido)),
+            numeros(traza::de(protegidas, traza::guardado)));
+  const auto t = traza::trabajadores(lineas);
+  ASSERT_EQ(t.productores.size(), std::size_t{P});
+  for (auto& [base, k] : t.productores) {
+    EXPECT_EQ(k.primeras, std::size_t{K}) << base;
+    EXPECT_EQ(k.segundas, std::size_t{K}) << base;
+  }
+  ASSERT_EQ(t.consumidores.size(), std::size_t{C});
+  for (auto& [id, k] : t.consumidores) {
+    EXPECT_EQ(k.primeras, std::size_t{K}) << "one extraction per cycle, consumer " << id;
+    EXPECT_EQ(k.segundas, std::size_t{K}) << id;
+  }
+  EXPECT_TRUE(c::esvacia(a.cola));
+}
+
+INSTANTIATE_TEST_SUITE_P(Huecos, VariosTrabajadores, testing::Values(1000000, 2),
+                         [](const auto& i) { return "huecos" + std::to_string(i.param); });
+
+// Producers and no consumer: exactly as many items are stored as there were
+// free places, and then every producer blocks after one more production line.
+TEST_F(Cola, SoloProductoresGuardanTantosComoHuecosYSeQuedanEsperando) {
+  constexpr int P = 3;
+  constexpr std::int32_t huecos = 60;
+  auto* a = new almacen(huecos);  // the producers stay blocked on it for good
+  for (int i = 1; i <= P; ++i)
+    std::thread([a, i] {
+      auto* n = new numerador(i * 1000);
+      auto* r = new rt::generador(1, 2);
+      for (;;) cps::producir(*n, *r, a->e);
+    }).detach();
+
+  ASSERT_TRUE(consola.esperar(traza::producido, std::size_t{huecos + P}));
+  ASSERT_TRUE(traza::hasta_que(
+      [&] { return acceso_para_pruebas::esperando_wait(*a->huecovacio) == std::size_t{P}; }));
+
+  const auto lineas = consola.lineas();
+  EXPECT_EQ(consola.piezas_sueltas(), 0u);
+  EXPECT_EQ(traza::de(lineas, traza::producido).size(), std::size_t{huecos + P});
+  const auto guardados = traza::de(lineas, traza::guardado);
+  EXPECT_EQ(guardados.size(), std::size_t{huecos});
+  for (auto& [base, k] : traza::trabajadores(lineas).productores)
+    EXPECT_EQ(k.primeras, k.segundas + 1) << base;
+  // The queue holds what was stored, oldest first.
+  a->mutexbuff->wait();
+  std::vector<std::int32_t> en_la_cola;
+  while (!c::esvacia(a->cola)) {
+    std::int32_t x;
+    c::extraer(a->cola, x);
+    en_la_cola.push_back(x);
+  }
+  a->mutexbuff->send();
+  EXPECT_EQ(en_la_cola, numeros(guardados));
+}
+
+// iniciar over the program-wide queue and semaphores; each worker's pauses
+// are open K times, then hold it for good. The only test that touches the
+// program's objects, so it can run once per process.
+TEST(Iniciar, CreaLaColaYLosTrabajadoresNumeradosQueRepitenSuCiclo) {
+  constexpr int P = 2, C = 3, K = 4;  // C*(K+1) >= P*K: every item is taken
+  auto* compuerta = new traza::compuerta(K);
+  auto* reloj = new apoyo::reloj_falso;
+  auto* consola = new traza::consola;
+  reloj->al_pausar = std::ref(*compuerta);
+  rt::usar_reloj uso_reloj(*reloj);
+  rt::usar_consola uso_consola(*consola);
+
+  cps::iniciar(P, C);
+
+  ASSERT_TRUE(consola->esperar(traza::extraido, std::size_t{P * K}));
+  ASSERT_TRUE(traza::hasta_que([&] {
+    return compuerta->cuantos_detenidos() + acceso_para_pruebas::esperando_wait(cps::huecolleno) ==
+           std::size_t{P + C};
+  }));
+
+  const auto lineas = consola->lineas();
+  const auto protegidas = traza::protegidas(lineas);
+  ASSERT_EQ(protegidas.size(), 2u * P * K);
+  EXPECT_EQ(numeros(traza::de(protegidas, traza::extraido)),
+            numeros(traza::de(protegidas, traza::guardado)));
+  const auto t = traza::trabajadores(lineas);
+  std::set<std::int32_t> bases;
+  for (auto& [base, k] : t.productores) {
+    bases.insert(base);
+    EXPECT_EQ(k.primeras, std::size_t{K}) << base;
+    EXPECT_EQ(k.segundas, std::size_t{K}) << base;
+  }
+  EXPECT_EQ(bases, (std::set<std::int32_t>{1000, 2000}));
+  std::size_t extraidos = 0;
+  for (auto& [id, k] : t.consumidores) {
+    EXPECT_TRUE(id >= 1 && id <= C) << id;
+    extraidos += k.primeras;
+  }
+  EXPECT_EQ(extraidos, std::size_t{P * K});
+  for (std::int32_t s : reloj->pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
+  cps::mutexbuff.wait();
+  EXPECT_TRUE(cps::cola != nullptr && c::esvacia(cps::cola));
+  cps::mutexbuff.send();
+}
+
+}  // namespace

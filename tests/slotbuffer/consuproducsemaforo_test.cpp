@@ -1,0 +1,190 @@
+// The one-slot protocol, driven cycle by cycle from the test's own threads
+// with pauses that return at once; and iniciar over the program's own objects.
+#include "consuproducsemaforo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "falsos.h"
+#include "traza.h"
+
+namespace {
+
+namespace cps = consuproducsemaforo;
+using productores_consumidores::numerador;
+using tsemaforo::acceso_para_pruebas;
+
+// A slot and its two semaphores of the test's own, as the program starts them.
+// Made with new and never freed where blocked threads outlive the test.
+struct hueco {
+  tsemaforo::psemaforo huecovacio = tsemaforo::nuevo_semaforo(1, "huecovacio");
+  tsemaforo::psemaforo huecolleno = tsemaforo::nuevo_semaforo(0, "huecolleno");
+  std::int32_t buffer = 0;
+  cps::estado e{*huecovacio, *huecolleno, buffer};
+};
+
+class Hueco : public testing::Test {
+ protected:
+  apoyo::reloj_falso reloj;
+  traza::consola consola;
+  rt::usar_reloj uso_reloj{reloj};
+  rt::usar_consola uso_consola{consola};
+};
+
+TEST_F(Hueco, UnCicloDeCadaUnoEscribeSusLineasPiezaAPieza) {
+  hueco h;
+  std::vector<std::size_t> piezas_al_pausar;  // this thread's alone
+  reloj.al_pausar = [&](std::int32_t) { piezas_al_pausar.push_back(consola.piezas()); };
+  numerador n(3000);
+  rt::generador r(1, 2);
+  std::int32_t dato = -1;
+  for (int i = 0; i < 4; ++i) n.siguiente();
+
+  cps::producir(n, r, h.e);
+  cps::consumir(2, dato, r, h.e);
+
+  using v = std::vector<std::string>;
+  std::vector<v> lineas;
+  for (const traza::linea& l : consola.lineas()) lineas.push_back(l.piezas);
+  EXPECT_EQ(lineas, (std::vector<v>{{"    Producido: ", "3005"},
+                                    {"    Guardado:  ", "3005"},
+                                    {"    Extraido:  ", "3005"},
+                                    {"Consumidor ", "2", ":  ", "3005"}}));
+  EXPECT_EQ(consola.piezas(), 14u) << "each line ends in one line end of its own";
+  EXPECT_EQ(dato, 3005);
+  EXPECT_EQ(h.buffer, 3005) << "the slot keeps its value";
+  // The producer pauses before it makes its item, the consumer after it has
+  // given the slot back and before it reports.
+  EXPECT_EQ(piezas_al_pausar, (std::vector<std::size_t>{0, 9}));
+  for (std::int32_t s : reloj.pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
+}
+
+TEST_F(Hueco, VariosProductoresYConsumidoresAlternanGuardarYExtraer) {
+  constexpr int P = 3, C = 3, K = 120;  // K items per producer; each consumer takes K
+  hueco h;
+  std::vector<std::thread> hilos;
+  for (int i = 1; i <= P; ++i)
+    hilos.emplace_back([&, i] {
+      numerador n(i * 1000);
+      rt::generador r(1, 2);
+      for (int k = 0; k < K; ++k) cps::producir(n, r, h.e);
+    });
+  for (int j = 1; j <= C; ++j)
+    hilos.emplace_back([&, j] {
+      std::int32_t dato = 0;
+      rt::generador r(1, 2);
+      for (int k = 0; k < K; ++k) cps::consumir(j, dato, r, h.e);
+    });
+  for (auto& t : hilos) t.join();
+
+  const auto lineas = consola.lineas();
+  EXPECT_EQ(consola.piezas_sueltas(), 0u);
+  const auto protegidas = traza::protegidas(lineas);
+  ASSERT_EQ(protegidas.size(), 2u * P * K);
+  std::set<std::int32_t> guardados;
+  for (std::size_t i = 0; i < protegidas.size(); i += 2) {
+    ASSERT_TRUE(protegidas[i].es(traza::guardado)) << "line " << i << " should be a store";
+    ASSERT_TRUE(protegidas[i + 1].es(traza::extraido)) << "line " << i + 1 << " should be an extract";
+    EXPECT_EQ(protegidas[i + 1].numero(1), protegidas[i].numero(1)) << "extract " << i + 1;
+    EXPECT_TRUE(guardados.insert(protegidas[i].numero(1)).second) << "stored twice";
+  }
+  const auto t = traza::trabajadores(lineas);
+  ASSERT_EQ(t.productores.size(), std::size_t{P});
+  for (auto& [base, k] : t.productores) {
+    EXPECT_EQ(k.primeras, std::size_t{K}) << base;
+    EXPECT_EQ(k.segundas, std::size_t{K}) << base;
+  }
+  ASSERT_EQ(t.consumidores.size(), std::size_t{C});
+  for (auto& [id, k] : t.consumidores) {
+    EXPECT_EQ(k.primeras, std::size_t{K}) << id;
+    EXPECT_EQ(k.segundas, std::size_t{K}) << id;
+  }
+}
+
+// Producers and no consumer: the slot is filled once, then every producer
+// blocks after one more production line.
+class SoloProductores : public Hueco, public testing::WithParamInterface<int> {};
+
+TEST_P(SoloProductores, LlenanElHuecoUnaVezYSeQuedanEsperando) {
+  const int P = GetParam();
+  auto* h = new hueco;  // the producers stay blocked on it for good
+  for (int i = 1; i <= P; ++i)
+    std::thread([h, i] {
+      auto* n = new numerador(i * 1000);
+      auto* r = new rt::generador(1, 2);
+      for (;;) cps::producir(*n, *r, h->e);
+    }).detach();
+
+  ASSERT_TRUE(consola.esperar(traza::producido, std::size_t(P) + 1));
+  ASSERT_TRUE(traza::hasta_que(
+      [&] { return acceso_para_pruebas::esperando_wait(*h->huecovacio) == std::size_t(P); }));
+
+  const auto lineas = consola.lineas();
+  EXPECT_EQ(consola.piezas_sueltas(), 0u);
+  EXPECT_EQ(traza::de(lineas, traza::producido).size(), std::size_t(P) + 1);
+  EXPECT_EQ(traza::de(lineas, traza::guardado).size(), 1u);
+  EXPECT_EQ(lineas.size(), std::size_t(P) + 2);
+  std::size_t con_guardado = 0;
+  for (auto& [base, k] : traza::trabajadores(lineas).productores) {
+    EXPECT_EQ(k.primeras, k.segundas + 1) << base;
+    con_guardado += k.segundas;
+  }
+  EXPECT_EQ(con_guardado, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Productores, SoloProductores, testing::Values(1, 3));
+
+// iniciar over the program-wide slot and semaphores; each worker's pauses are
+// open K times, then hold it for good. The only test that touches the
+// program's objects, so it can run once per process.
+TEST(Iniciar, CreaLosTrabajadoresNumeradosQueRepitenSuCiclo) {
+  constexpr int P = 2, C = 3, K = 4;  // C*(K+1) >= P*K: every item is taken
+  auto* compuerta = new traza::compuerta(K);
+  auto* reloj = new apoyo::reloj_falso;
+  auto* consola = new traza::consola;
+  reloj->al_pausar = std::ref(*compuerta);
+  rt::usar_reloj uso_reloj(*reloj);
+  rt::usar_consola uso_consola(*consola);
+
+  cps::iniciar(P, C);
+
+  ASSERT_TRUE(consola->esperar(traza::extraido, std::size_t{P * K}));
+  ASSERT_TRUE(traza::hasta_que([&] {
+    return compuerta->cuantos_detenidos() + acceso_para_pruebas::esperando_wait(cps::huecolleno) ==
+           std::size_t{P + C};
+  }));
+
+  const auto lineas = consola->lineas();
+  const auto protegidas = traza::protegidas(lineas);
+  ASSERT_EQ(protegidas.size(), 2u * P * K);
+  for (std::size_t i = 0; i < protegidas.size(); i += 2) {
+    EXPECT_TRUE(protegidas[i].es(traza::guardado)) << i;
+    EXPECT_EQ(protegidas[i + 1].piezas, (std::vector<std::string>{"    Extraido:  ",
+                                                                  protegidas[i].piezas.at(1)}))
+        << i + 1;
+  }
+  const auto t = traza::trabajadores(lineas);
+  std::set<std::int32_t> bases, ids;
+  for (auto& [base, k] : t.productores) {
+    bases.insert(base);
+    EXPECT_EQ(k.primeras, std::size_t{K}) << base;
+    EXPECT_EQ(k.segundas, std::size_t{K}) << base;
+  }
+  EXPECT_EQ(bases, (std::set<std::int32_t>{1000, 2000}));
+  std::size_t extraidos = 0;
+  for (auto& [id, k] : t.consumidores) {
+    ids.insert(id);
+    extraidos += k.primeras;
+  }
+  EXPECT_EQ(extraidos, std::size_t{P * K});
+  for (std::int32_t id : ids) EXPECT_TRUE(id >= 1 && id <= C) << id;
+  for (std::int32_t s : reloj->pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
+}
+
+}  // namespace
