@@ -47,6 +47,16 @@ void esperar_turno(const std::atomic<std::int32_t>& mio) {
 
 void dejar_turno() { siguiente.store(mas(siguiente.load(), 1)); }
 
+// Ends the turn when the worker leaves it, also through a failure, so that a
+// worker ended by a failure holds nobody back.
+class dentro_del_turno {
+ public:
+  dentro_del_turno() = default;
+  ~dentro_del_turno() { dejar_turno(); }
+  dentro_del_turno(const dentro_del_turno&) = delete;
+  dentro_del_turno& operator=(const dentro_del_turno&) = delete;
+};
+
 }  // namespace
 
 void ticket::cita(std::atomic<std::int32_t>& numeroturno, std::int32_t incremento,
@@ -116,13 +126,13 @@ void productor::vuelta() {
   std::atomic<std::int32_t>& mio = (*turno)[id_];  // an index failure loses no number
   pedir_turno(mio);
   esperar_turno(mio);
+  dentro_del_turno dentro;
   rt::pausar(r_->sacar());
   std::int32_t item = contador_->siguiente();
   rt::escribir("    Producido: ");
   rt::escribir(item);
   rt::nueva_linea();
   c::insertar(cola, item);
-  dejar_turno();
 }
 
 void consumidor::preparar() {
@@ -139,6 +149,7 @@ void consumidor::vuelta() {
   std::atomic<std::int32_t>& mio = (*turno)[numproceso_];
   pedir_turno(mio);
   esperar_turno(mio);
+  dentro_del_turno dentro;
   if (!c::esvacia(cola)) {
     std::int32_t item = 0;
     c::extraer(cola, item);
@@ -149,7 +160,6 @@ void consumidor::vuelta() {
     rt::escribir(item);
     rt::nueva_linea();
   }
-  dejar_turno();
 }
 
 }  // namespace turnodeespera

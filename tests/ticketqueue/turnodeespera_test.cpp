@@ -169,6 +169,25 @@ TEST_F(Vuelta, ConsumerPassesAnEmptyTurnSilently) {
   EXPECT_EQ(te::siguiente.load(), 4);
 }
 
+// A worker whose turn fails ends that turn all the same: the next number's
+// holder gets in instead of waiting for ever.
+TEST_F(Vuelta, AFailedTurnStillLetsTheNextOneIn) {
+  te::disponer(1, 1);
+  te::productor p(1);
+  te::consumidor c(1);
+  p.preparar();
+  c.preparar();
+  consola.al_escribir = [](std::string_view) { throw std::runtime_error("consola rota"); };
+  turnos::mi_slot = 1;
+  EXPECT_THROW(p.vuelta(), std::runtime_error);
+  consola.al_escribir = nullptr;
+  ASSERT_EQ(te::siguiente.load(), 2);
+  turnos::mi_slot = 2;
+  c.vuelta();  // the queue is empty: the turn passes at once
+  turnos::mi_slot = 0;
+  EXPECT_EQ(te::siguiente.load(), 3);
+}
+
 // Producer 3's items: 3001 .. 3999, then 3000, 3001, ...
 TEST_F(Vuelta, ProducerNumbersItemsFromItsBase) {
   te::disponer(3, 0);
