@@ -1,0 +1,496 @@
+// Library tests of the readers and writers: passes driven from test threads
+// with the pause faked and the console recorded, on a real data file. The
+// whole executable works in a temporary directory of its own, entered once,
+// since the file's name is fixed.
+#include "lectoresescritores.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "falsos.h"
+#include "proceso.h"
+#include "semaforo_prueba.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace le = lectoresescritores;
+using namespace std::chrono_literals;
+
+const char* const fichero = "FICHERO.txt";
+
+class directorio_temporal : public testing::Environment {
+ public:
+  void SetUp() override {
+    std::string plantilla = (fs::temp_directory_path() / "lectoresescritores-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr) << std::strerror(errno);
+    dir_ = plantilla;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(dir_, ec);
+  }
+
+ private:
+  fs::path dir_;
+};
+[[maybe_unused]] testing::Environment* const entorno =
+    testing::AddGlobalTestEnvironment(new directorio_temporal);
+
+void poner_fichero(const std::string& contenido) {
+  fs::remove_all(fichero);
+  std::ofstream(fichero, std::ios::binary) << contenido;
+}
+
+std::string contenido_del_fichero() {
+  std::ifstream f(fichero, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::size_t descriptores_abiertos() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Callers blocked in the semaphore's wait.
+std::size_t en_espera(tsemaforo::semaforo& s) { return prueba::esperando_wait(s); }
+
+template <class Predicado>
+void esperar_hasta(Predicado p) {
+  while (!p()) std::this_thread::yield();
+}
+
+std::int32_t lectores_dentro() {
+  le::mutexlect.wait();
+  std::int32_t n = le::numlect;
+  le::mutexlect.send();
+  return n;
+}
+
+// Whether s can be taken now. A helper thread takes it and gives it back; a
+// semaphore left held keeps the helper blocked for good and fails the check
+// after a while instead of hanging the test.
+bool libre(tsemaforo::semaforo& s) {
+  auto tomado = std::make_shared<std::promise<void>>();
+  std::future<void> f = tomado->get_future();
+  std::thread([&s, tomado] {
+    s.wait();
+    tomado->set_value();
+  }).detach();
+  if (f.wait_for(10s) != std::future_status::ready) return false;
+  s.send();
+  return true;
+}
+
+// Holds each worker that starts a line, while it holds permisoimpresion, until
+// the test lets it go; one at a time, in the order they arrived. Called under
+// the recording console's lock, so the test reads the console only once
+// every held worker has been let go.
+class retencion {
+ public:
+  void llegar() {
+    std::unique_lock l(mu_);
+    int turno = ++llegadas_;
+    cv_.notify_all();
+    cv_.wait(l, [&] { return sueltas_ >= turno; });
+  }
+  void esperar_llegadas(int n) {
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return llegadas_ >= n; });
+  }
+  void soltar() {
+    std::lock_guard l(mu_);
+    ++sueltas_;
+    cv_.notify_all();
+  }
+  int llegadas() {
+    std::lock_guard l(mu_);
+    return llegadas_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int llegadas_ = 0;  // guarded by mu_
+  int sueltas_ = 0;   // guarded by mu_
+};
+
+std::string linea_de_lector(int id, const std::string& leido) {
+  return "El Lector " + std::to_string(id) + " lee " + leido;
+}
+std::string linea_de_escritor(int id, std::int32_t valor) {
+  return "El Escritor " + std::to_string(id) + " escribe" + rt::imagen(valor);
+}
+
+class LectoresEscritores : public testing::Test {
+ protected:
+  void SetUp() override { poner_fichero(" 1003\n"); }
+  void TearDown() override {
+    EXPECT_EQ(lectores_dentro(), 0) << "a reader is still counted inside";
+  }
+
+  std::vector<std::string> lineas() { return apoyo::lineas(consola.texto()); }
+  // Holds every line that starts with the text given.
+  void retener(std::string inicio) {
+    consola.al_escribir = [this, inicio](std::string_view pieza) {
+      if (pieza == inicio) retenidas.llegar();
+    };
+  }
+
+  apoyo::reloj_falso reloj;
+  apoyo::consola_falsa consola;
+  retencion retenidas;
+  rt::usar_reloj uso_del_reloj{reloj};
+  rt::usar_consola uso_de_la_consola{consola};
+};
+
+TEST_F(LectoresEscritores, ElLectorTomaHasta10CaracteresDeLaPrimeraLinea) {
+  struct caso {
+    const char* contenido;
+    const char* leido;
+  };
+  const caso casos[] = {
+      {" 1003\n", " 1003"},
+      {"123456789012345\nsegunda\n", "1234567890"},  // the rest of a long line is dropped
+      {"abcdefghij\notra\n", "abcdefghij"},           // exactly 10, printed whole
+      {"abcdefghij", "abcdefghij"},                   // 10 and no line end
+      {"abc", "abc"},                                 // a last line without line end
+      {"abcdefghi\n", "abcdefghi"},
+      {"uno\ndos\ntres\n", "uno"},
+      {"\nsegunda\n", ""},  // an empty first line
+      {"", ""},             // an empty file is not a failure
+  };
+  int id = 0;
+  for (const caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "contents \"" << c.contenido << "\"");
+    poner_fichero(c.contenido);
+    le::lector r(++id);
+    std::size_t antes = consola.piezas().size();
+    r.pasada();
+    auto piezas = consola.piezas();
+    ASSERT_EQ(piezas.size(), antes + 5);
+    EXPECT_EQ(std::vector<std::string>(piezas.begin() + static_cast<long>(antes), piezas.end()),
+              (std::vector<std::string>{"El Lector ", std::to_string(id), " lee ", c.leido, "\n"}));
+    EXPECT_EQ(contenido_del_fichero(), c.contenido) << "a reader changed the file";
+  }
+  for (std::int32_t s : reloj.pausas()) {
+    EXPECT_GE(s, 1);
+    EXPECT_LE(s, 5);
+  }
+}
+
+TEST_F(LectoresEscritores, ElEscritorDejaUnaSolaLineaConLaImagenDeSuValor) {
+  const char* anteriores[] = {"", " 1003\n", "uno\ndos\ntres\n", "123456789012345678901234567890",
+                              "\n\n\n"};
+  std::int32_t valor = 2000;
+  le::escritor w(2);
+  for (const char* anterior : anteriores) {
+    SCOPED_TRACE(testing::Message() << "earlier contents \"" << anterior << "\"");
+    poner_fichero(anterior);
+    w.pasada();
+    ++valor;
+    EXPECT_EQ(contenido_del_fichero(), rt::imagen(valor) + "\n");
+    EXPECT_EQ(lineas().back(), linea_de_escritor(2, valor));
+  }
+}
+
+TEST_F(LectoresEscritores, LosValoresDeUnEscritorVanDe1A999Luego0) {
+  le::escritor w(1);
+  for (int i = 0; i < 1001; ++i) w.pasada();
+  auto l = lineas();
+  ASSERT_EQ(l.size(), 1001u);
+  EXPECT_EQ(l[0], "El Escritor 1 escribe 1001");
+  EXPECT_EQ(l[998], "El Escritor 1 escribe 1999");
+  EXPECT_EQ(l[999], "El Escritor 1 escribe 1000");
+  EXPECT_EQ(l[1000], "El Escritor 1 escribe 1001");
+  EXPECT_EQ(contenido_del_fichero(), " 1001\n");
+  for (std::int32_t s : reloj.pausas()) {
+    EXPECT_GE(s, 5);
+    EXPECT_LE(s, 10);
+  }
+}
+
+TEST_F(LectoresEscritores, DosLectoresEstanDentroALaVez) {
+  retener("El Lector ");
+  le::lector r1(1), r2(2);
+  std::thread t1([&] { r1.pasada(); });
+  retenidas.esperar_llegadas(1);  // reader 1 is inside, printing
+  std::thread t2([&] { r2.pasada(); });
+  esperar_hasta([] { return en_espera(le::permisoimpresion) == 1; });  // reader 2 has read too
+  EXPECT_EQ(lectores_dentro(), 2);
+  retenidas.soltar();
+  retenidas.soltar();
+  t1.join();
+  t2.join();
+  EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_lector(1, " 1003"), linea_de_lector(2, " 1003")}));
+}
+
+TEST_F(LectoresEscritores, MientrasUnEscritorTieneElPermisoNingunLectorLee) {
+  retener("El Escritor ");
+  le::escritor w(1);
+  le::lector r1(1), r2(2);
+  std::thread tw([&] { w.pasada(); });
+  retenidas.esperar_llegadas(1);  // the writer has written and is printing, still holding permiso
+  std::thread t1([&] { r1.pasada(); });
+  esperar_hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; });
+  EXPECT_EQ(en_espera(le::permiso), 1u) << "the first reader in must wait for the writer";
+  std::thread t2([&] { r2.pasada(); });
+  // The first reader waits holding mutexlect, so the next one waits behind it.
+  esperar_hasta([] { return en_espera(le::mutexlect) + en_espera(le::permisoimpresion) > 0; });
+  EXPECT_EQ(en_espera(le::mutexlect), 1u);
+  EXPECT_EQ(retenidas.llegadas(), 1) << "a reader printed while the writer held the file";
+  retenidas.soltar();
+  tw.join();
+  t1.join();
+  t2.join();
+  auto l = lineas();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], linea_de_escritor(1, 1001));
+  std::sort(l.begin() + 1, l.end());  // once both are inside, either may print first
+  EXPECT_EQ(l[1], linea_de_lector(1, " 1001"));
+  EXPECT_EQ(l[2], linea_de_lector(2, " 1001"));
+}
+
+// A writer waiting on permiso gets it only once the last reader of the group
+// has left, while new readers keep entering past it.
+TEST_F(LectoresEscritores, ElEscritorEsperaAQueSalgaElUltimoLectorDelGrupo) {
+  retener("El Lector ");
+  le::lector r1(1), r2(2), r3(3);
+  le::escritor w(1);
+  std::thread t1([&] { r1.pasada(); });
+  retenidas.esperar_llegadas(1);
+  std::thread tw([&] { w.pasada(); });
+  esperar_hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; });
+  ASSERT_EQ(en_espera(le::permiso), 1u) << "the writer must wait for the readers' group";
+
+  std::thread t2([&] { r2.pasada(); });
+  esperar_hasta([] { return en_espera(le::permisoimpresion) == 1; });  // entered past the writer, read
+  EXPECT_EQ(lectores_dentro(), 2);
+  retenidas.soltar();  // reader 1 prints and leaves; reader 2 takes the console
+  retenidas.esperar_llegadas(2);
+  t1.join();
+  EXPECT_EQ(lectores_dentro(), 1);
+  EXPECT_EQ(en_espera(le::permiso), 1u) << "the writer got in while a reader was inside";
+
+  std::thread t3([&] { r3.pasada(); });
+  esperar_hasta([] { return en_espera(le::permisoimpresion) == 1; });
+  retenidas.soltar();  // reader 2 leaves, reader 3 is inside
+  retenidas.esperar_llegadas(3);
+  t2.join();
+  EXPECT_EQ(en_espera(le::permiso), 1u) << "the writer got in while a reader was inside";
+
+  retenidas.soltar();  // the last reader leaves and lets the writer in
+  t3.join();
+  tw.join();
+  EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_lector(1, " 1003"), linea_de_lector(2, " 1003"),
+                                                 linea_de_lector(3, " 1003"),
+                                                 linea_de_escritor(1, 1001)}));
+  EXPECT_EQ(contenido_del_fichero(), " 1001\n");
+}
+
+// Readers and writers at full speed. A reader prints inside its group's turn
+// and a writer prints while it holds permiso, so every reader's line must show
+// the value of the writer's line printed last before it: an empty, partial or
+// newer value means a reader read while a writer had the file.
+TEST_F(LectoresEscritores, NingunLectorVeUnValorVacioNiAMedias) {
+  constexpr int lectores = 3, escritores = 2, pasadas_de_lector = 400, pasadas_de_escritor = 60;
+  std::vector<std::thread> hilos;
+  std::vector<std::unique_ptr<le::lector>> rs;
+  std::vector<std::unique_ptr<le::escritor>> ws;
+  for (int i = 1; i <= lectores; ++i) rs.push_back(std::make_unique<le::lector>(i));
+  for (int i = 1; i <= escritores; ++i) ws.push_back(std::make_unique<le::escritor>(i));
+  for (auto& r : rs)
+    hilos.emplace_back([&r] {
+      for (int i = 0; i < pasadas_de_lector; ++i) r->pasada();
+    });
+  for (auto& w : ws)
+    hilos.emplace_back([&w] {
+      for (int i = 0; i < pasadas_de_escritor; ++i) w->pasada();
+    });
+  for (auto& h : hilos) h.join();
+
+  std::string actual = " 1003";
+  std::int32_t siguiente[escritores + 1] = {0, 1001, 2001};
+  int lecturas = 0, lecturas_tras_escritura = 0, escrituras = 0;
+  for (const std::string& l : lineas()) {
+    if (l.rfind("El Escritor ", 0) == 0) {
+      int id = l[12] - '0';
+      ASSERT_EQ(l, linea_de_escritor(id, siguiente[id])) << "out of its sequence";
+      actual = rt::imagen(siguiente[id]++);
+      ++escrituras;
+    } else {
+      ASSERT_EQ(l.substr(l.find(" lee ") + 5), actual) << "line " << lecturas + escrituras;
+      ++lecturas;
+      if (escrituras > 0 && escrituras < escritores * pasadas_de_escritor) ++lecturas_tras_escritura;
+    }
+  }
+  EXPECT_EQ(lecturas, lectores * pasadas_de_lector);
+  EXPECT_EQ(escrituras, escritores * pasadas_de_escritor);
+  EXPECT_EQ(contenido_del_fichero(), actual + "\n");
+  std::cout << "reads between the first and the last write: " << lecturas_tras_escritura << " of "
+            << lecturas << "\n";
+}
+
+// The data file failing: the worker reports it on standard error, gives back
+// what it holds, closes what it opened and ends; the others go on.
+struct caso_de_fallo {
+  const char* nombre;
+  bool es_escritor;
+  void (*romper)();
+  int error;
+};
+
+void PrintTo(const caso_de_fallo& c, std::ostream* os) { *os << c.nombre; }
+
+void quitar() { fs::remove_all(fichero); }
+void hacer_directorio() {
+  fs::remove_all(fichero);
+  fs::create_directory(fichero);
+}
+void hacer_dispositivo_lleno() {
+  fs::remove_all(fichero);
+  fs::create_symlink("/dev/full", fichero);
+}
+
+class FalloDelFichero : public LectoresEscritores, public testing::WithParamInterface<caso_de_fallo> {};
+
+TEST_P(FalloDelFichero, ElTrabajadorLoDiceLoSueltaTodoYAcaba) {
+  const caso_de_fallo& c = GetParam();
+  if (c.romper == hacer_dispositivo_lleno && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  c.romper();
+  auto tipo = fs::symlink_status(fichero).type();
+
+  testing::internal::CaptureStderr();
+  std::size_t descriptores = descriptores_abiertos();
+  try {
+    if (c.es_escritor) le::escritor(1).pasada();
+    else le::lector(1).pasada();
+    ADD_FAILURE() << "the pass did not fail";
+  } catch (const le::fallo_de_fichero& f) {
+    EXPECT_EQ(f.code().value(), c.error) << f.what();
+  }
+  EXPECT_EQ(descriptores_abiertos(), descriptores) << "the file was left open";
+  std::vector<std::string> errores = apoyo::lineas(testing::internal::GetCapturedStderr());
+
+  ASSERT_EQ(errores.size(), 1u);
+  EXPECT_NE(errores[0].find(fichero), std::string::npos) << errores[0];
+  EXPECT_NE(errores[0].find(std::strerror(c.error)), std::string::npos) << errores[0];
+  EXPECT_TRUE(consola.texto().empty()) << "a failed pass printed a line";
+  EXPECT_EQ(fs::symlink_status(fichero).type(), tipo) << "the worker made, replaced or removed the file";
+  EXPECT_TRUE(libre(le::mutexlect));
+  EXPECT_TRUE(libre(le::permiso));
+  EXPECT_TRUE(libre(le::permisoimpresion));
+  EXPECT_EQ(lectores_dentro(), 0);
+
+  poner_fichero(" 1003\n");
+  le::lector(2).pasada();
+  le::escritor(3).pasada();
+  le::lector(4).pasada();
+  EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_lector(2, " 1003"), linea_de_escritor(3, 3001),
+                                                 linea_de_lector(4, " 3001")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FalloDelFichero,
+    testing::Values(caso_de_fallo{"LectorSinFichero", false, quitar, ENOENT},
+                    caso_de_fallo{"LectorQueNoPuedeLeer", false, hacer_directorio, EISDIR},
+                    caso_de_fallo{"EscritorSinFichero", true, quitar, ENOENT},
+                    caso_de_fallo{"EscritorQueNoPuedeAbrir", true, hacer_directorio, EISDIR},
+                    caso_de_fallo{"EscritorQueNoPuedeEscribir", true, hacer_dispositivo_lleno, ENOSPC}),
+    [](const testing::TestParamInfo<caso_de_fallo>& i) { return std::string(i.param.nombre); });
+
+// A reader that fails while others are inside leaves by the normal way out:
+// the group keeps permiso until its last reader has left.
+TEST_F(LectoresEscritores, UnLectorQueFallaDentroDelGrupoNoLeQuitaElPermiso) {
+  retener("El Lector ");
+  le::lector r1(1), r2(2);
+  le::escritor w(1);
+  std::thread t1([&] { r1.pasada(); });
+  retenidas.esperar_llegadas(1);
+  quitar();
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(r2.pasada(), le::fallo_de_fichero);
+  EXPECT_EQ(apoyo::lineas(testing::internal::GetCapturedStderr()).size(), 1u);
+  ASSERT_EQ(lectores_dentro(), 1) << "the failed reader is still counted inside";
+
+  std::thread tw([&] { w.pasada(); });
+  esperar_hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; });
+  EXPECT_EQ(en_espera(le::permiso), 1u) << "the failed reader gave permiso away from the group";
+  poner_fichero(" 1003\n");
+  retenidas.soltar();
+  t1.join();
+  tw.join();
+  EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_lector(1, " 1003"), linea_de_escritor(1, 1001)}));
+}
+
+// iniciar makes the readers, then the writers, as many as asked. Its tasks
+// stay blocked for good in their first pause, so the clock they use is never
+// freed.
+TEST(Iniciar, CreaLosLectoresYLuegoLosEscritores) {
+  struct registro {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<std::pair<std::string, std::int32_t>> pausas;  // guarded by mu
+  };
+  auto* r = new registro;
+  auto* reloj = new apoyo::reloj_falso;
+  reloj->al_pausar = [r](std::int32_t segundos) {
+    char nombre[16] = {};
+    pthread_getname_np(pthread_self(), nombre, sizeof nombre);
+    std::unique_lock l(r->mu);
+    r->pausas.emplace_back(nombre, segundos);
+    r->cv.notify_all();
+    r->cv.wait(l, [] { return false; });
+  };
+  rt::usar_reloj uso(*reloj);
+
+  le::lector* const pl = le::pl;
+  le::escritor* const pe = le::pe;
+  le::iniciar(0, -3);
+  EXPECT_EQ(le::pl, pl);
+  EXPECT_EQ(le::pe, pe);
+
+  le::iniciar(3, 2);
+  std::unique_lock l(r->mu);
+  r->cv.wait(l, [r] { return r->pausas.size() == 5; });
+  int lectores = 0, escritores = 0;
+  for (auto& [nombre, segundos] : r->pausas) {
+    if (nombre == "pl") {
+      ++lectores;
+      EXPECT_TRUE(segundos >= 1 && segundos <= 5) << segundos;
+    } else {
+      EXPECT_EQ(nombre, "pe");
+      ++escritores;
+      EXPECT_TRUE(segundos >= 5 && segundos <= 10) << segundos;
+    }
+  }
+  EXPECT_EQ(lectores, 3);
+  EXPECT_EQ(escritores, 2);
+  ASSERT_NE(le::pl, nullptr);
+  ASSERT_NE(le::pe, nullptr);
+  EXPECT_EQ(le::pl->id(), 3);
+  EXPECT_EQ(le::pe->id(), 2);
+}
+
+}  // namespace
