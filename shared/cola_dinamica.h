@@ -46,9 +46,9 @@ struct cola_dinamica {
     nodo* n = new nodo{e, nullptr};  // allocated first: a null queue leaves it unlinked
     no_nula(q);
     if (q->cuenta == 0) q->primero = n;
-    else q->ultimo->sig = n;
+    else no_nula(q->ultimo)->sig = n;
     q->ultimo = n;
-    q->cuenta = static_cast<std::int32_t>(static_cast<std::uint32_t>(q->cuenta) + 1u);
+    q->cuenta = paso(q->cuenta, 1);
   }
 
   static elemento leer(const cola* q) { return no_nula(no_nula(q)->primero)->dato; }
@@ -57,7 +57,7 @@ struct cola_dinamica {
     nodo* n = no_nula(no_nula(q)->primero);
     e = n->dato;
     q->primero = n->sig;
-    --q->cuenta;
+    q->cuenta = paso(q->cuenta, -1);
     delete n;
   }
 
@@ -69,6 +69,12 @@ struct cola_dinamica {
   }
 
  private:
+  // cuenta moves without an overflow test; past either end of its range it
+  // wraps around instead of being undefined.
+  static std::int32_t paso(std::int32_t cuenta, std::int32_t d) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(cuenta) + static_cast<std::uint32_t>(d));
+  }
+
   template <class T>
   static T* no_nula(T* p) {
     if (!p) throw referencia_nula();
