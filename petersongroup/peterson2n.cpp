@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "consola.h"
+#include "al_salir.h"
 #include "reloj.h"
 
 namespace peterson2n {
@@ -59,19 +59,6 @@ bool pasa(vector& niveles, vector& marcas, std::int32_t k, std::int32_t s, std::
   return suyo < mio || marca != s;
 }
 
-// Holds the lock for one turn and leaves it also when the turn fails, so that
-// a worker ended by a failure holds nobody back.
-class turno_en_el_cerrojo {
- public:
-  explicit turno_en_el_cerrojo(std::int32_t s) : s_(s) { entrar(s_); }
-  ~turno_en_el_cerrojo() { salir(s_); }
-  turno_en_el_cerrojo(const turno_en_el_cerrojo&) = delete;
-  turno_en_el_cerrojo& operator=(const turno_en_el_cerrojo&) = delete;
-
- private:
-  std::int32_t s_;
-};
-
 }  // namespace
 
 void entrar(std::int32_t s) {
@@ -94,12 +81,11 @@ void salir(std::int32_t s) { (*vestprocesos)[s].store(0); }
 void productor::preparar() { items = productores_consumidores::numerador(id * 1000); }
 
 void productor::turno() {
-  turno_en_el_cerrojo dentro(id);
+  entrar(id);
+  rt::al_salir dejar([this] { salir(id); });  // also when the turn fails
   rt::pausar(g.sacar());
   std::int32_t item = items.siguiente();
-  rt::escribir("    Producido: ");
-  rt::escribir(item);
-  rt::nueva_linea();
+  productores_consumidores::linea("    Producido: ", item);
   c::insertar(cola, item);
 }
 
@@ -111,16 +97,13 @@ void productor::ejecutar() {
 void consumidor::preparar() { numproceso = numproduc + id; }
 
 void consumidor::turno() {
-  turno_en_el_cerrojo dentro(numproceso);
+  entrar(numproceso);
+  rt::al_salir dejar([this] { salir(numproceso); });  // also when the turn fails
   if (c::esvacia(cola)) return;
   std::int32_t item = 0;
   c::extraer(cola, item);
   rt::pausar(g.sacar());
-  rt::escribir("Consumidor ");
-  rt::escribir(id);
-  rt::escribir(" : ");
-  rt::escribir(item);
-  rt::nueva_linea();
+  productores_consumidores::linea_de_consumidor(id, " : ", item);
 }
 
 void consumidor::ejecutar() {

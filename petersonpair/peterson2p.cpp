@@ -1,6 +1,7 @@
 #include "peterson2p.h"
 
-#include "consola.h"
+#include "al_salir.h"
+#include "productores_consumidores.h"
 #include "reloj.h"
 
 namespace peterson2p {
@@ -24,19 +25,6 @@ bool cede(std::int32_t yo, const std::atomic<bool>& otra) {
   return pidio_despues && otra_quiere;
 }
 
-// Holds the turn for one critical section and leaves it also when the section
-// fails, so that a task ended by a failure holds nobody back.
-class en_el_turno {
- public:
-  explicit en_el_turno(std::int32_t yo) : yo_(yo) { entrar(yo_); }
-  ~en_el_turno() { salir(yo_); }
-  en_el_turno(const en_el_turno&) = delete;
-  en_el_turno& operator=(const en_el_turno&) = delete;
-
- private:
-  std::int32_t yo_;
-};
-
 }  // namespace
 
 void entrar(std::int32_t yo) {
@@ -57,12 +45,11 @@ void productor::preparar() {
 void productor::sembrar() { g.sembrar(); }
 
 void productor::turno() {
-  en_el_turno dentro(yo);
+  entrar(yo);
+  rt::al_salir dejar([this] { salir(yo); });  // also when the turn fails
   rt::pausar(g.sacar());
   const std::int32_t item = items.siguiente();
-  rt::escribir("    Producido: ");
-  rt::escribir(item);
-  rt::nueva_linea();
+  productores_consumidores::linea("    Producido: ", item);
   c::insertar(cola, item);
 }
 

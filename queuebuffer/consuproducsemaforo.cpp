@@ -1,6 +1,5 @@
 #include "consuproducsemaforo.h"
 
-#include "consola.h"
 #include "reloj.h"
 
 namespace consuproducsemaforo {
@@ -14,13 +13,7 @@ constinit const estado del_programa{huecovacio, huecolleno, mutexbuff, cola};
 productor* pp = nullptr;
 consumidor* pc = nullptr;
 
-namespace {
-void linea(std::string_view texto, std::int32_t numero) {
-  rt::escribir(texto);
-  rt::escribir(numero);
-  rt::nueva_linea();
-}
-}  // namespace
+using productores_consumidores::linea;
 
 void producir(productores_consumidores::numerador& n, rt::generador& r, const estado& e) {
   rt::pausar(r.sacar());
@@ -44,11 +37,7 @@ void consumir(std::int32_t id, std::int32_t& dato, rt::generador& r, const estad
   e.mutexbuff.send();
   e.huecovacio.send();
   rt::pausar(r.sacar());
-  rt::escribir("Consumidor ");
-  rt::escribir(id);
-  rt::escribir(":  ");
-  rt::escribir(dato);
-  rt::nueva_linea();
+  productores_consumidores::linea_de_consumidor(id, ":  ", dato);
 }
 
 void productor::preparar() {

@@ -5,6 +5,20 @@
 
 namespace productores_consumidores {
 
+void linea(std::string_view texto, std::int32_t item) {
+  rt::escribir(texto);
+  rt::escribir(item);
+  rt::nueva_linea();
+}
+
+void linea_de_consumidor(std::int32_t id, std::string_view separador, std::int32_t item) {
+  rt::escribir("Consumidor ");
+  rt::escribir(id);
+  rt::escribir(separador);
+  rt::escribir(item);
+  rt::nueva_linea();
+}
+
 void principal(void (*iniciar)(std::int32_t, std::int32_t)) {
   std::int32_t productores = rt::preguntar("Indique el numero de Productores:  ");
   std::int32_t consumidores = rt::preguntar("Indique el numero de Consumidores: ");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace productores_consumidores {
 
@@ -21,6 +22,14 @@ class numerador {
   std::int32_t base_;
   std::int32_t contador_ = 0;
 };
+
+// A line of a fixed text and an item, three pieces: "    Producido: ", 1001,
+// the line end.
+void linea(std::string_view texto, std::int32_t item);
+
+// A consumer's report, five pieces: "Consumidor ", its number, the separator
+// (":  " or " : "), the item, the line end.
+void linea_de_consumidor(std::int32_t id, std::string_view separador, std::int32_t item);
 
 // The main procedure of the programs that ask for producers and consumers:
 // both prompts, each answer followed by a line end, a second line end after

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "al_salir.h"
 #include "consola.h"
 #include "reloj.h"
 #include "tarea.h"
@@ -46,16 +47,6 @@ void esperar_turno(const std::atomic<std::int32_t>& mio) {
 }
 
 void dejar_turno() { siguiente.store(mas(siguiente.load(), 1)); }
-
-// Ends the turn when the worker leaves it, also through a failure, so that a
-// worker ended by a failure holds nobody back.
-class dentro_del_turno {
- public:
-  dentro_del_turno() = default;
-  ~dentro_del_turno() { dejar_turno(); }
-  dentro_del_turno(const dentro_del_turno&) = delete;
-  dentro_del_turno& operator=(const dentro_del_turno&) = delete;
-};
 
 }  // namespace
 
@@ -126,12 +117,10 @@ void productor::vuelta() {
   std::atomic<std::int32_t>& mio = (*turno)[id_];  // an index failure loses no number
   pedir_turno(mio);
   esperar_turno(mio);
-  dentro_del_turno dentro;
+  rt::al_salir dejar(dejar_turno);  // also when the turn fails
   rt::pausar(r_->sacar());
   std::int32_t item = contador_->siguiente();
-  rt::escribir("    Producido: ");
-  rt::escribir(item);
-  rt::nueva_linea();
+  productores_consumidores::linea("    Producido: ", item);
   c::insertar(cola, item);
 }
 
@@ -149,16 +138,12 @@ void consumidor::vuelta() {
   std::atomic<std::int32_t>& mio = (*turno)[numproceso_];
   pedir_turno(mio);
   esperar_turno(mio);
-  dentro_del_turno dentro;
+  rt::al_salir dejar(dejar_turno);  // also when the turn fails
   if (!c::esvacia(cola)) {
     std::int32_t item = 0;
     c::extraer(cola, item);
     rt::pausar(r_->sacar());
-    rt::escribir("Consumidor ");
-    rt::escribir(id_);
-    rt::escribir(" : ");
-    rt::escribir(item);
-    rt::nueva_linea();
+    productores_consumidores::linea_de_consumidor(id_, " : ", item);
   }
 }
 
