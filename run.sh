@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds (if needed) and starts one program: ./run.sh petersonpair
 set -euo pipefail
+aqui=$PWD  # the program runs where it was called: readerswriters uses the file found there
 cd "$(dirname "$0")"
 programas=(petersonpair diningtable slotbuffer queuebuffer readerswriters petersongroup ticketqueue)
 if [ $# -ne 1 ] || [[ ! " ${programas[*]} " == *" $1 "* ]]; then
@@ -10,4 +11,6 @@ fi
 source scripts/requisitos.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target "$1" -j "$(nproc)" >/dev/null
-exec "build/default/$1/$1"
+raiz=$PWD
+cd "$aqui"
+exec "$raiz/build/default/$1/$1"

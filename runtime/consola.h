@@ -6,7 +6,9 @@
 // interleave; a piece never splits. Safe to call from any task.
 //
 // A failed write (other than an interrupted one, which is retried) throws
-// std::system_error in the calling task.
+// std::system_error in the calling task. A write to a pipe that nobody reads
+// any more ends the process by SIGPIPE, as usual for console programs: a
+// program piped into head stops when head does.
 #pragma once
 
 #include <cstdint>

@@ -13,9 +13,7 @@ enum peticion : std::size_t { pide_wait, pide_send };
 class semaforo::servidor final : public rt::servidor<2> {
  public:
   explicit servidor(std::int32_t valorinicial)
-      : rt::servidor<2>(rt::fin::con_el_programa), valorinicial_(valorinicial) {
-    if (valorinicial < 0) throw std::invalid_argument("semaforo con valor inicial negativo");
-  }
+      : rt::servidor<2>(rt::fin::con_el_programa), valorinicial_(valorinicial) {}
 
   void wait() { llamar(pide_wait); }
   void send() { llamar(pide_send); }
@@ -52,6 +50,8 @@ semaforo::semaforo(std::int32_t valorinicial, std::string_view nombre, en_el_mon
 }
 
 rt::tarea& semaforo::crear() {
+  // Refused before the server exists: once made, it is known to the program's end.
+  if (valorinicial_ < 0) throw std::invalid_argument("semaforo con valor inicial negativo");
   auto* s = new servidor(valorinicial_);
   s_ = s;
   return *s;

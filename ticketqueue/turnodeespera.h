@@ -66,7 +66,7 @@ extern c::cola* cola;                   // guarded by the turns
 extern ticket* pt;
 extern productor* pp;                   // written only
 extern consumidor* pc;                  // written only
-extern vector* turno;                   // slot k: written and read by worker k alone
+extern vector* turno;                   // slot k: worker k's latest number, written by pt while it serves k's cita
 extern std::atomic<std::int32_t> numero;     // written only by pt, serving cita
 extern std::atomic<std::int32_t> siguiente;  // written only by the worker inside its turn
 extern std::int32_t numproduc;          // offset of the consumers' slots

@@ -76,9 +76,10 @@ std::size_t descriptores_abiertos() {
 // Callers blocked in the semaphore's wait.
 std::size_t en_espera(tsemaforo::semaforo& s) { return prueba::esperando_wait(s); }
 
+// Waits for p, failing the test rather than hanging when it never holds.
 template <class Predicado>
 void esperar_hasta(Predicado p) {
-  while (!p()) std::this_thread::yield();
+  ASSERT_TRUE(prueba::hasta(p));
 }
 
 std::int32_t lectores_dentro() {
@@ -473,7 +474,7 @@ TEST(Iniciar, CreaLosLectoresYLuegoLosEscritores) {
 
   le::iniciar(3, 2);
   std::unique_lock l(r->mu);
-  r->cv.wait(l, [r] { return r->pausas.size() == 5; });
+  ASSERT_TRUE(r->cv.wait_for(l, 20s, [r] { return r->pausas.size() == 5; }));
   int lectores = 0, escritores = 0;
   for (auto& [nombre, segundos] : r->pausas) {
     if (nombre == "pl") {
