@@ -2,10 +2,9 @@
 // server pass by pass.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <cstddef>
 
+#include "esperar.h"
 #include "servidor.h"
 #include "tsemaforo.h"
 
@@ -26,14 +25,6 @@ inline rt::servidor<2>& servidor(tsemaforo::semaforo& s) {
 inline std::size_t esperando_wait(tsemaforo::semaforo& s) { return servidor(s).en_cola(0); }
 inline std::size_t esperando_send(tsemaforo::semaforo& s) { return servidor(s).en_cola(1); }
 
-// Waits until cond holds, checking again after short sleeps; false after ~20 s.
-template <class Cond>
-bool hasta(Cond cond) {
-  for (int i = 0; i < 20000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return cond();
-}
+using apoyo::hasta;
 
 }  // namespace prueba

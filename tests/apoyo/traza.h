@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "consola.h"
+#include "esperar.h"
 #include "semaforo_prueba.h"
 
 namespace traza {
@@ -211,12 +212,7 @@ struct compuerta {
 // the condition every millisecond until it holds or the limit passes.
 inline bool hasta_que(const std::function<bool()>& condicion,
                       std::chrono::seconds limite = std::chrono::seconds(30)) {
-  auto fin = std::chrono::steady_clock::now() + limite;
-  while (!condicion()) {
-    if (std::chrono::steady_clock::now() > fin) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return apoyo::hasta(condicion, limite);
 }
 
 }  // namespace traza

@@ -18,21 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "esperar.h"
 #include "falsos.h"
 
 namespace {
 
 namespace p = peterson2n;
 
-// Waits until cond holds, looking again after short sleeps; false after ~20 s.
-template <class Cond>
-bool hasta(Cond cond) {
-  for (int i = 0; i < 20000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return cond();
-}
+using apoyo::hasta;
 
 void en_paralelo(const std::vector<std::function<void()>>& cuerpos) {
   std::vector<std::thread> hilos;
