@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +28,8 @@
 
 #include "consola.h"
 #include "esperar.h"
+#include "falsos.h"
+#include "reloj.h"
 #include "semaforo_prueba.h"
 
 namespace traza {
@@ -213,6 +216,56 @@ struct compuerta {
 inline bool hasta_que(const std::function<bool()>& condicion,
                       std::chrono::seconds limite = std::chrono::seconds(30)) {
   return apoyo::hasta(condicion, limite);
+}
+
+// A run of a program's iniciar over its program-wide objects: every worker's
+// pauses open k times, then held for good.
+struct corrida {
+  std::vector<linea> lineas;
+  std::vector<std::int32_t> pausas;
+};
+
+// Runs iniciar(p, c) until p*k items have been extracted and every worker is
+// held in its pause or waits on lleno, then checks what every kind of worker
+// has in common: producers with the bases 1000, 2000, ... each k production
+// and k store lines, consumers numbered 1..c taking p*k items in all, every
+// pause 1 or 2 seconds. The objects stay with the blocked threads for good.
+inline corrida correr_iniciar(void (*iniciar)(std::int32_t, std::int32_t),
+                              tsemaforo::semaforo& lleno, int p, int c, int k) {
+  auto* puerta = new compuerta(k);
+  auto* reloj = new apoyo::reloj_falso;
+  auto* salida = new consola;
+  reloj->al_pausar = std::ref(*puerta);
+  rt::usar_reloj uso_reloj(*reloj);
+  rt::usar_consola uso_consola(*salida);
+
+  iniciar(p, c);
+
+  const auto total = static_cast<std::size_t>(p * k);
+  EXPECT_TRUE(salida->esperar(extraido, total));
+  EXPECT_TRUE(hasta_que([&] {
+    return puerta->cuantos_detenidos() + prueba::esperando_wait(lleno) ==
+           static_cast<std::size_t>(p + c);
+  }));
+  corrida r{salida->lineas(), reloj->pausas()};
+
+  const auto t = trabajadores(r.lineas);
+  std::set<std::int32_t> bases, esperadas;
+  for (int i = 1; i <= p; ++i) esperadas.insert(i * 1000);
+  for (auto& [base, n] : t.productores) {
+    bases.insert(base);
+    EXPECT_EQ(n.primeras, static_cast<std::size_t>(k)) << base;
+    EXPECT_EQ(n.segundas, static_cast<std::size_t>(k)) << base;
+  }
+  EXPECT_EQ(bases, esperadas);
+  std::size_t extraidos = 0;
+  for (auto& [id, n] : t.consumidores) {
+    EXPECT_TRUE(id >= 1 && id <= c) << id;
+    extraidos += n.primeras;
+  }
+  EXPECT_EQ(extraidos, total);
+  for (std::int32_t s : r.pausas) EXPECT_TRUE(s == 1 || s == 2) << s;
+  return r;
 }
 
 }  // namespace traza

@@ -69,25 +69,32 @@ TEST(Petersongroup, CuentasNegativasSinTrabajadoresTerminan) {
   }
 }
 
-TEST(Petersongroup, DosProductoresConConsumidoresNegativosProducen) {
-  auto r = correr("2\n-1\n", 5500ms);
+// Producers with no consumer (none asked for, or a negative count) write
+// their lines counting up, and the program runs on.
+struct solo_productores {
+  const char* nombre;
+  const char* entrada;
+  int productores;
+  friend void PrintTo(const solo_productores& s, std::ostream* os) { *os << s.nombre; }
+};
+
+class SoloProductores : public ::testing::TestWithParam<solo_productores> {};
+
+TEST_P(SoloProductores, CuentanHaciaArribaYSigue) {
+  auto r = correr(GetParam().entrada, 5500ms);
   EXPECT_FALSE(r.termino);
   EXPECT_EQ(r.senal, SIGKILL);
   auto lineas = lineas_de_trabajo(r.salida);
   EXPECT_GE(lineas.size(), 2u);  // a pause of at most 2 s before each line
-  cuentan_hacia_arriba(lineas, 2);
+  cuentan_hacia_arriba(lineas, GetParam().productores);
   EXPECT_EQ(r.errores, "");
 }
 
-TEST(Petersongroup, UnProductorSinConsumidoresCuentaHaciaArriba) {
-  auto r = correr("1\n0\n", 5500ms);
-  EXPECT_FALSE(r.termino);
-  EXPECT_EQ(r.senal, SIGKILL);
-  auto lineas = lineas_de_trabajo(r.salida);
-  EXPECT_GE(lineas.size(), 2u);
-  cuentan_hacia_arriba(lineas, 1);
-  EXPECT_EQ(r.errores, "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Petersongroup, SoloProductores,
+    ::testing::Values(solo_productores{"UnoSinConsumidores", "1\n0\n", 1},
+                      solo_productores{"DosConConsumidoresNegativos", "2\n-1\n", 2}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Petersongroup, DosConsumidoresSinProductorNoEscribenYSiguen) {
   auto r = correr("0\n2\n", 2s);

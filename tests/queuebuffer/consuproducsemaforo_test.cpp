@@ -186,41 +186,11 @@ TEST_F(Cola, SoloProductoresGuardanTantosComoHuecosYSeQuedanEsperando) {
 // program's objects, so it can run once per process.
 TEST(Iniciar, CreaLaColaYLosTrabajadoresNumeradosQueRepitenSuCiclo) {
   constexpr int P = 2, C = 3, K = 4;  // C*(K+1) >= P*K: every item is taken
-  auto* compuerta = new traza::compuerta(K);
-  auto* reloj = new apoyo::reloj_falso;
-  auto* consola = new traza::consola;
-  reloj->al_pausar = std::ref(*compuerta);
-  rt::usar_reloj uso_reloj(*reloj);
-  rt::usar_consola uso_consola(*consola);
-
-  cps::iniciar(P, C);
-
-  ASSERT_TRUE(consola->esperar(traza::extraido, std::size_t{P * K}));
-  ASSERT_TRUE(traza::hasta_que([&] {
-    return compuerta->cuantos_detenidos() + acceso_para_pruebas::esperando_wait(cps::huecolleno) ==
-           std::size_t{P + C};
-  }));
-
-  const auto lineas = consola->lineas();
+  const auto lineas = traza::correr_iniciar(cps::iniciar, cps::huecolleno, P, C, K).lineas;
   const auto protegidas = traza::protegidas(lineas);
   ASSERT_EQ(protegidas.size(), 2u * P * K);
   EXPECT_EQ(numeros(traza::de(protegidas, traza::extraido)),
             numeros(traza::de(protegidas, traza::guardado)));
-  const auto t = traza::trabajadores(lineas);
-  std::set<std::int32_t> bases;
-  for (auto& [base, k] : t.productores) {
-    bases.insert(base);
-    EXPECT_EQ(k.primeras, std::size_t{K}) << base;
-    EXPECT_EQ(k.segundas, std::size_t{K}) << base;
-  }
-  EXPECT_EQ(bases, (std::set<std::int32_t>{1000, 2000}));
-  std::size_t extraidos = 0;
-  for (auto& [id, k] : t.consumidores) {
-    EXPECT_TRUE(id >= 1 && id <= C) << id;
-    extraidos += k.primeras;
-  }
-  EXPECT_EQ(extraidos, std::size_t{P * K});
-  for (std::int32_t s : reloj->pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
   cps::mutexbuff.wait();
   EXPECT_TRUE(cps::cola != nullptr && c::esvacia(cps::cola));
   cps::mutexbuff.send();

@@ -26,21 +26,29 @@ TEST(FinDePrograma, UnTrabajadorBloqueadoParaSiempreLoMantieneVivo) {
   EXPECT_EQ(r.salida, "");
 }
 
-TEST(FinDePrograma, AcabaCuandoAcabaElUltimoTrabajador) {
-  auto r = correr("2\n", 10000);
+// The program ends by itself once its last worker has ended, with status 1
+// when that worker failed, and without a message either way.
+struct final_de_trabajador {
+  const char* nombre;
+  const char* entrada;
+  int estado;
+  friend void PrintTo(const final_de_trabajador& f, std::ostream* os) { *os << f.nombre; }
+};
+
+class AcabaConElUltimoTrabajador : public ::testing::TestWithParam<final_de_trabajador> {};
+
+TEST_P(AcabaConElUltimoTrabajador, ConElEstadoDeSuFinal) {
+  auto r = correr(GetParam().entrada, 10000);
   EXPECT_TRUE(r.termino);
-  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.estado, GetParam().estado);
   EXPECT_EQ(r.salida, "hecho\n");
   EXPECT_EQ(r.errores, "");
 }
 
-TEST(FinDePrograma, UnTrabajadorQueFallaAcabaSinMensajeYElEstadoEsUno) {
-  auto r = correr("3\n", 10000);
-  EXPECT_TRUE(r.termino);
-  EXPECT_EQ(r.estado, 1);
-  EXPECT_EQ(r.salida, "hecho\n");
-  EXPECT_EQ(r.errores, "");
-}
+INSTANTIATE_TEST_SUITE_P(FinDePrograma, AcabaConElUltimoTrabajador,
+                         ::testing::Values(final_de_trabajador{"QueAcaba", "2\n", 0},
+                                           final_de_trabajador{"QueFalla", "3\n", 1}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(FinDePrograma, UnFalloDelPrincipalSeInformaEnUnaLineaYElEstadoEsUno) {
   for (const char* entrada : {"", "x\n"}) {
