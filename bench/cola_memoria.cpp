@@ -1,7 +1,10 @@
 // Resident memory of a full queuebuffer store: 1000000 items in one
 // cola_dinamica, measured as the growth of the process's resident set
 // (/proc/self/statm) across the inserts. The counter bytes_por_elemento is
-// that growth over the number of items; the bound it is held to is 48.
+// that growth over the number of items; the last line printed sets it against
+// its bound, 48 bytes (a node of 16 bytes and the heap's own 16, with room to
+// spare):
+//   queue_bytes_per_item  <figure> (bound 48)
 //
 // One iteration only: a second one would reuse the pages freed by the first
 // and show no growth.
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "cola_dinamica.h"
@@ -27,6 +31,8 @@ double residente() {
   return static_cast<double>(paginas) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
+double bytes_por_elemento = 0;  // of the last run
+
 void insertar_un_millon(benchmark::State& state) {
   double crecimiento = 0;
   for (auto _ : state) {
@@ -41,11 +47,18 @@ void insertar_un_millon(benchmark::State& state) {
     c::borrar(cola);
     state.ResumeTiming();
   }
-  state.counters["bytes_por_elemento"] = crecimiento / elementos;
+  bytes_por_elemento = crecimiento / elementos;
+  state.counters["bytes_por_elemento"] = bytes_por_elemento;
 }
 
 BENCHMARK(insertar_un_millon)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+constexpr double tope_por_elemento = 48;
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("queue_bytes_per_item %.2f (bound %.0f)\n", bytes_por_elemento, tope_por_elemento);
+}
