@@ -1,7 +1,9 @@
 #include "filosofos.h"
 
 #include <stdexcept>
+#include <string_view>
 
+#include "al_salir.h"
 #include "consola.h"
 #include "reloj.h"
 
@@ -36,48 +38,53 @@ namespace {
 
 void linea(char accion, std::int32_t id) {
   permisoimpresion.wait();
+  rt::al_salir soltar([] { permisoimpresion.send(); });  // also when the console fails
   imprimir(accion, id);
-  permisoimpresion.send();
 }
 
 }  // namespace
 
-void ciclo(std::int32_t id, tsemaforo::semaforo& primero, tsemaforo::semaforo& segundo,
-           rt::generador& g) {
+void filosofo::preparar() { r.emplace(1, 2); }
+
+void filosofo::ciclo() {
+  tsemaforo::semaforo& primero = *(*tenedor)[orden.primero];
+  tsemaforo::semaforo& segundo = *(*tenedor)[orden.segundo];
   primero.wait();
   segundo.wait();
-  rt::pausar(g.sacar());
-  linea(come, id);  // both forks still held
-  primero.send();
-  segundo.send();
-  rt::pausar(g.sacar());
+  {
+    rt::al_salir dejar([&] {  // also when the eating line fails
+      primero.send();
+      segundo.send();
+    });
+    rt::pausar(r->sacar());
+    linea(come, id);  // both forks still held
+  }
+  rt::pausar(r->sacar());
   linea(piensa, id);
 }
 
-void filosofo::preparar() { g_.emplace(1, 2); }
+void filosofo::sembrar() { r->sembrar(); }
 
 void filosofo::ejecutar() {
-  g_->sembrar();
-  tsemaforo::semaforo& primero = *(*tenedor)[tenedores_.primero];
-  tsemaforo::semaforo& segundo = *(*tenedor)[tenedores_.segundo];
-  for (;;) ciclo(id_, primero, segundo, *g_);
+  sembrar();
+  for (;;) ciclo();
 }
 
 fildiestro::fildiestro(std::int32_t id) : filosofo(id, tenedores_de(id, numfilos)) {}
 
-tenedores fildiestro::tenedores_de(std::int32_t id, std::int32_t n) { return {id, id % n + 1}; }
+tenedores fildiestro::tenedores_de(std::int32_t id, std::int32_t n) {
+  return {id, id % n + 1};
+}
 
 filzurdo::filzurdo(std::int32_t id) : filosofo(id, tenedores_de(id, numfilos)) {}
 
 tenedores filzurdo::tenedores_de(std::int32_t, std::int32_t n) { return {1, n}; }
 
 void iniciar(std::int32_t numfilosofos) {
-  if (numfilosofos < 2)
-    throw std::invalid_argument("iniciar: hacen falta al menos 2 filosofos");
+  if (numfilosofos < 2) throw std::invalid_argument("iniciar: hacen falta al menos 2 filosofos");
   numfilos = numfilosofos;
   tenedor = new vecsemaforos(numfilos);
-  for (std::int32_t i = 1; i <= numfilos; ++i)
-    (*tenedor)[i] = tsemaforo::nuevo_semaforo(1, "tenedor");
+  for (std::int32_t i = 1; i <= numfilos; ++i) (*tenedor)[i] = tsemaforo::nuevo_semaforo(1, "tenedor");
   for (std::int32_t j = 1; j <= numfilos - 1; ++j) pfd = rt::crear<fildiestro>("pfd", j);
   pfz = rt::crear<filzurdo>("pfz", numfilos);
 }

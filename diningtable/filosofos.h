@@ -5,11 +5,10 @@
 // ring of waiting philosophers can form. permisoimpresion is held while a
 // line is written, so lines never mix.
 //
-// iniciar() is called once, from the main thread. It writes numfilos and the
-// fork table before it starts the first philosopher, and nothing writes them
-// afterwards, so the philosophers read them without a lock. imprimir() takes
-// no lock: its callers hold permisoimpresion. ciclo() may be called from any
-// thread; tests drive bounded runs through it with forks of their own.
+// iniciar() writes numfilos and the fork table before it starts the first
+// philosopher, and nothing writes them afterwards, so the philosophers read
+// them without a lock. imprimir() takes no lock: its callers hold
+// permisoimpresion.
 #pragma once
 
 #include <cstdint>
@@ -46,16 +45,25 @@ struct tenedores {
 
 // The steps both kinds of philosopher run; they differ only in their forks.
 class filosofo : public rt::tarea {
+ public:
+  void preparar() override;  // its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: first fork, second fork, the eating pause and the
+  // eating line, both forks back, the thinking pause and the thinking line;
+  // each line under permisoimpresion. A failure gives back what it holds
+  // (the print permission, then both forks) before it reaches the caller.
+  void ciclo();
+
+  const std::int32_t id;
+  const tenedores orden;  // its fork numbers, in the order it asks for them
+
  protected:
-  filosofo(std::int32_t id, tenedores t) : id_(id), tenedores_(t) {}
+  filosofo(std::int32_t id, tenedores t) noexcept : id(id), orden(t) {}
 
  private:
-  void preparar() override;
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  const tenedores tenedores_;
-  std::optional<rt::generador> g_;  // made in set-up; this task's own
+  std::optional<rt::generador> r;
 };
 
 class fildiestro final : public filosofo {
@@ -73,28 +81,23 @@ class filzurdo final : public filosofo {
 };
 
 // Program-wide objects; written only by iniciar, before any philosopher runs.
-extern std::int32_t numfilos;          // 0 until iniciar
-extern vecsemaforos* tenedor;          // the fork table, entry i is fork i; null until iniciar
+extern std::int32_t numfilos;  // 0 until iniciar
+extern vecsemaforos* tenedor;  // the fork table, entry i is fork i; null until iniciar
 extern tsemaforo::semaforo permisoimpresion;
-extern fildiestro* pfd;                // the right-handed philosopher made last; never read
-extern filzurdo* pfz;                  // the left-handed philosopher; never read
+extern fildiestro* pfd;  // the right-handed philosopher made last; never read
+extern filzurdo* pfz;    // the left-handed philosopher; never read
 
 // Writes "El Filosofo " id " esta Comiendo" (come) or " esta Pensando"
 // (piensa) and a line end, one piece per write. The caller holds
 // permisoimpresion. Another code throws std::invalid_argument, writing nothing.
 void imprimir(char accion, std::int32_t id);
 
-// One pass of philosopher id's loop: first fork, second fork, the eating pause
-// (a draw of g) and the eating line, both forks back, the thinking pause (a
-// fresh draw) and the thinking line; each line under permisoimpresion.
-void ciclo(std::int32_t id, tsemaforo::semaforo& primero, tsemaforo::semaforo& segundo,
-           rt::generador& g);
-
-// Sets numfilos, fills the fork table with new semaphores of count 1, then
-// starts the right-handed philosophers 1 to numfilosofos-1 and the left-handed
-// one numfilosofos, each once the previous has finished its set-up. Fewer than
-// 2 philosophers throws std::invalid_argument before anything changes: one
-// would ask for the same fork twice.
+// Called once, by the main procedure: sets numfilos, fills the fork table
+// with new semaphores of count 1, then starts the right-handed philosophers 1
+// to numfilosofos-1 and the left-handed one numfilosofos, each once the
+// previous has finished its set-up. Fewer than 2 philosophers throws
+// std::invalid_argument before anything changes: one would ask for the same
+// fork twice.
 void iniciar(std::int32_t numfilosofos);
 
 }  // namespace filosofos

@@ -1,11 +1,11 @@
 #include "peterson2n.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <limits>
 #include <new>
 
 #include "al_salir.h"
+#include "productores_consumidores.h"
 #include "reloj.h"
 
 namespace peterson2n {
@@ -18,10 +18,6 @@ vector* vultprocesos = nullptr;
 productor* pp = nullptr;
 consumidor* pc = nullptr;
 
-vector::vector(std::int32_t ultimo)
-    : ultimo_(ultimo),
-      elementos_(std::make_unique<std::atomic<std::int32_t>[]>(static_cast<std::size_t>(std::max(ultimo, 0)))) {}
-
 vector* iniciavectorpt(vector* v) {
   for (std::int32_t i = 1; i <= v->ultimo(); ++i) (*v)[i].store(0);
   return v;
@@ -33,7 +29,7 @@ void iniciaestado(std::int32_t numproductores, std::int32_t numconsumidores) {
   numproduc = std::max(numproductores, 0);
   numconsum = std::max(numconsumidores, 0);
   c::inicializar(cola);
-  std::int64_t n = std::int64_t{numproduc} + numconsum;
+  const std::int64_t n = std::int64_t{numproduc} + numconsum;
   if (n > std::numeric_limits<std::int32_t>::max()) throw std::bad_array_new_length();
   vestprocesos = new vector(static_cast<std::int32_t>(n));
   vultprocesos = new vector(static_cast<std::int32_t>(n));
@@ -47,68 +43,51 @@ void iniciar(std::int32_t numproductores, std::int32_t numconsumidores) {
   for (std::int32_t j = 1; j <= numconsum; ++j) pc = rt::crear<consumidor>("pc", j);
 }
 
-namespace {
+void entrar(std::int32_t s) { entrar(s, numproduc + numconsum, *vestprocesos, *vultprocesos); }
+void salir(std::int32_t s) { salir(s, *vestprocesos); }
 
-// One test of the scan at level l: slot k's level, the own level and the mark
-// of level l, each loaded afresh, in that order. Slot s may go past slot k
-// when k is lower, or when someone has arrived at level l after s.
-bool pasa(vector& niveles, vector& marcas, std::int32_t k, std::int32_t s, std::int32_t l) {
-  std::int32_t suyo = niveles[k].load();
-  std::int32_t mio = niveles[s].load();
-  std::int32_t marca = marcas[l].load();
-  return suyo < mio || marca != s;
+void productor::preparar() {
+  base = id * 1000;
+  contador = 0;
+  r.emplace(1, 2);
 }
 
-}  // namespace
-
-void entrar(std::int32_t s) {
-  const std::int32_t n = numproduc + numconsum;
-  vector& niveles = *vestprocesos;
-  vector& marcas = *vultprocesos;
-  for (std::int32_t l = 1; l <= n; ++l) {
-    niveles[s].store(l);  // the own level before the mark
-    marcas[l].store(s);
-    for (std::int32_t k = 1; k <= n; ++k) {
-      if (k == s) continue;
-      while (!pasa(niveles, marcas, k, s, l)) {
-      }
-    }
-  }
-}
-
-void salir(std::int32_t s) { (*vestprocesos)[s].store(0); }
-
-void productor::preparar() { items = productores_consumidores::numerador(id * 1000); }
-
-void productor::turno() {
+void productor::ciclo() {
   entrar(id);
-  rt::al_salir dejar([this] { salir(id); });  // also when the turn fails
-  rt::pausar(g.sacar());
-  std::int32_t item = items.siguiente();
+  rt::al_salir dejar([this] { salir(id); });  // also when the pass fails
+  rt::pausar(r->sacar());
+  const std::int32_t item = productores_consumidores::siguiente_item(base, contador);
   productores_consumidores::linea("    Producido: ", item);
   c::insertar(cola, item);
 }
 
+void productor::sembrar() { r->sembrar(); }
+
 void productor::ejecutar() {
-  g.sembrar();
-  for (;;) turno();
+  sembrar();
+  for (;;) ciclo();
 }
 
-void consumidor::preparar() { numproceso = numproduc + id; }
+void consumidor::preparar() {
+  numproceso = numproduc + id;
+  r.emplace(1, 2);
+}
 
-void consumidor::turno() {
+void consumidor::ciclo() {
   entrar(numproceso);
-  rt::al_salir dejar([this] { salir(numproceso); });  // also when the turn fails
+  rt::al_salir dejar([this] { salir(numproceso); });  // also when the pass fails
   if (c::esvacia(cola)) return;
   std::int32_t item = 0;
   c::extraer(cola, item);
-  rt::pausar(g.sacar());
+  rt::pausar(r->sacar());
   productores_consumidores::linea_de_consumidor(id, " : ", item);
 }
 
+void consumidor::sembrar() { r->sembrar(); }
+
 void consumidor::ejecutar() {
-  g.sembrar();
-  for (;;) turno();
+  sembrar();
+  for (;;) ciclo();
 }
 
 }  // namespace peterson2n

@@ -14,48 +14,33 @@ std::atomic<std::int32_t> ultp{1};
 productor p1{1};
 productor p2{2};
 
-namespace {
-
-std::atomic<bool>& bandera(std::int32_t yo) { return yo == 1 ? estp1 : estp2; }
-
-// One test of the wait: ultp first, then the other's flag, both loaded afresh.
-bool cede(std::int32_t yo, const std::atomic<bool>& otra) {
-  const bool pidio_despues = ultp.load() == yo;
-  const bool otra_quiere = otra.load();
-  return pidio_despues && otra_quiere;
+void entrar(std::int32_t id) {
+  if (id == 1) entrar(id, estp1, estp2, ultp);
+  else entrar(id, estp2, estp1, ultp);
 }
 
-}  // namespace
-
-void entrar(std::int32_t yo) {
-  const std::atomic<bool>& otra = bandera(3 - yo);
-  bandera(yo).store(true);  // the flag before the turn
-  ultp.store(yo);
-  while (cede(yo, otra)) {
-  }
-}
-
-void salir(std::int32_t yo) { bandera(yo).store(false); }
+void salir(std::int32_t id) { salir(id == 1 ? estp1 : estp2); }
 
 void productor::preparar() {
-  items = productores_consumidores::numerador(yo * 1000);
-  g = rt::generador(1, 5);
+  base = id * 1000;
+  contador = 0;
+  r.emplace(1, 5);
 }
 
-void productor::sembrar() { g.sembrar(); }
-
-void productor::turno() {
-  entrar(yo);
-  rt::al_salir dejar([this] { salir(yo); });  // also when the turn fails
-  rt::pausar(g.sacar());
-  const std::int32_t item = items.siguiente();
+void productor::ciclo() {
+  entrar(id);
+  rt::al_salir dejar([this] { salir(id); });  // also when the pass fails
+  rt::pausar(r->sacar());
+  const std::int32_t item = productores_consumidores::siguiente_item(base, contador);
   productores_consumidores::linea("    Producido: ", item);
   c::insertar(cola, item);
 }
 
+void productor::sembrar() { r->sembrar(); }
+
 void productor::ejecutar() {
   sembrar();
-  for (;;) turno();
+  for (;;) ciclo();
 }
 
 void iniciar() {

@@ -10,19 +10,14 @@
 // flag ahead of its later load of the other's. The same order makes each
 // critical section, with its plain reads and writes of cola, its queue and the
 // console, visible to the next one.
-//
-// iniciar is called once, by the main procedure. Tests leave p1 and p2 alone
-// and drive entrar, salir and the turns of producers of their own instead, one
-// thread per task number, after setting the program-wide objects to their
-// initial values and making the queue.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "azar.h"
 #include "cola_dinamica.h"
-#include "productores_consumidores.h"
 #include "tarea.h"
 
 namespace peterson2p {
@@ -38,27 +33,47 @@ extern std::atomic<bool> estp2;
 // Atomic, seq_cst, written by both: the task that asked last, which gives way.
 extern std::atomic<std::int32_t> ultp;
 
-// The lock, for task yo (1 or 2), called only from that task's thread.
+// The lock over any flags and turn with seq_cst load() and store(), for task
+// id (1 or 2) from its own thread: propia is its flag, otra the other's.
 // entrar returns inside the critical section; salir leaves it.
-void entrar(std::int32_t yo);
-void salir(std::int32_t yo);
+template <class Bandera, class Turno>
+void entrar(std::int32_t id, Bandera& propia, const Bandera& otra, Turno& turno) {
+  propia.store(true);  // the flag before the turn
+  turno.store(id);
+  for (;;) {  // each test reads the turn first, then the other's flag
+    const bool pidio_despues = turno.load() == id;
+    const bool otra_quiere = otra.load();
+    if (!(pidio_despues && otra_quiere)) return;
+  }
+}
+template <class Bandera>
+void salir(Bandera& propia) {
+  propia.store(false);
+}
+
+// The program's lock: estp1, estp2 and ultp.
+void entrar(std::int32_t id);
+void salir(std::int32_t id);
 
 class productor final : public rt::tarea {
  public:
-  explicit productor(std::int32_t yo) noexcept : yo(yo) {}  // 1 or 2
-  void preparar() override;  // base yo * 1000, counter 0, its generator of 1 to 5
-  void sembrar();            // the first step of its run: the generator from the clock
-  // One turn: entrar; pause; the next item; "    Producido: ", the item and a
-  // line end; the item appended to the queue; salir. A failure inside leaves
-  // the lock before it reaches the caller, so the other task goes on alone.
-  void turno();
+  explicit productor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // base id * 1000, contador 0, its generator of 1 to 5
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: entrar; pause; the next item; "    Producido: ",
+  // the item and a line end; the item appended to the queue; salir. A failure
+  // inside leaves the lock before it reaches the caller, so the other task
+  // goes on alone.
+  void ciclo();
+
+  const std::int32_t id;  // 1 or 2: the number it writes into ultp
 
  private:
-  void ejecutar() override;  // sembrar, then turno for ever
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t yo;
-  productores_consumidores::numerador items{0};  // base and contador
-  rt::generador g{1, 5};
+  std::int32_t base = 0;
+  std::int32_t contador = 0;
+  std::optional<rt::generador> r;
 };
 
 // The two program-wide tasks, started by iniciar as "p1" and "p2".

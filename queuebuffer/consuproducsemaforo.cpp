@@ -1,5 +1,7 @@
 #include "consuproducsemaforo.h"
 
+#include "al_salir.h"
+#include "productores_consumidores.h"
 #include "reloj.h"
 
 namespace consuproducsemaforo {
@@ -15,46 +17,60 @@ consumidor* pc = nullptr;
 
 using productores_consumidores::linea;
 
-void producir(productores_consumidores::numerador& n, rt::generador& r, const estado& e) {
-  rt::pausar(r.sacar());
-  const std::int32_t item = n.siguiente();
+void productor::preparar() {
+  base = id * 1000;
+  contador = 0;
+  r.emplace(1, 2);
+}
+
+void productor::ciclo(const estado& e) {
+  rt::pausar(r->sacar());
+  const std::int32_t item = productores_consumidores::siguiente_item(base, contador);
   linea("    Producido: ", item);  // before asking for a place, free or not
   e.huecovacio.wait();
   e.mutexbuff.wait();
+  bool guardado = false;
+  rt::al_salir dejar([&] {
+    e.mutexbuff.send();
+    if (guardado) e.huecolleno.send();  // stored, even if its line fails
+    else e.huecovacio.send();           // not stored: the place goes back
+  });
   c::insertar(e.cola, item);
+  guardado = true;
   linea("    Guardado:  ", item);
-  e.mutexbuff.send();
-  e.huecolleno.send();
 }
 
-void consumir(std::int32_t id, std::int32_t& dato, rt::generador& r, const estado& e) {
-  e.huecolleno.wait();
-  e.mutexbuff.wait();
-  if (!c::esvacia(e.cola)) {  // always holds: huecolleno counts what the queue has
-    c::extraer(e.cola, dato);
-    linea("    Extraido:  ", dato);
-  }
-  e.mutexbuff.send();
-  e.huecovacio.send();
-  rt::pausar(r.sacar());
-  productores_consumidores::linea_de_consumidor(id, ":  ", dato);
-}
-
-void productor::preparar() {
-  numerador_ = productores_consumidores::numerador(id_ * 1000);
-  r_.emplace(1, 2);
-}
+void productor::sembrar() { r->sembrar(); }
 
 void productor::ejecutar() {
-  r_->sembrar();
-  for (;;) producir(numerador_, *r_);
+  sembrar();
+  for (;;) ciclo();
 }
 
-void consumidor::preparar() { r_.emplace(1, 2); }
+void consumidor::preparar() { r.emplace(1, 2); }
+
+void consumidor::ciclo(const estado& e) {
+  e.huecolleno.wait();
+  e.mutexbuff.wait();
+  {
+    rt::al_salir dejar([&] {  // taken, even if its line fails
+      e.mutexbuff.send();
+      e.huecovacio.send();
+    });
+    if (!c::esvacia(e.cola)) {  // always holds: huecolleno counts what the queue has
+      c::extraer(e.cola, item);
+      linea("    Extraido:  ", item);
+    }
+  }
+  rt::pausar(r->sacar());
+  productores_consumidores::linea_de_consumidor(id, ":  ", item);
+}
+
+void consumidor::sembrar() { r->sembrar(); }
 
 void consumidor::ejecutar() {
-  r_->sembrar();
-  for (;;) consumir(id_, dato_, *r_);
+  sembrar();
+  for (;;) ciclo();
 }
 
 void iniciar(std::int32_t numproductores, std::int32_t numconsumidores) {

@@ -4,12 +4,6 @@
 // places, starts at 1000000), huecolleno (stored items not yet claimed,
 // starts at 0) and mutexbuff (use of the queue, starts at 1).
 //
-// The main procedure calls iniciar once, from the main thread. Each worker
-// runs its cycle (producir / consumir) for ever over the program-wide
-// objects; a test may run the same cycles from threads of its own over an
-// estado of its own, for instance with fewer free places (each thread with
-// its own numerador and generador).
-//
 // Guarding: the queue (cola and its nodes) is used only while mutexbuff is
 // held; iniciar sets cola before any worker exists. A served request orders
 // memory as a lock does, so the queue needs nothing more. A worker takes
@@ -25,7 +19,6 @@
 
 #include "azar.h"
 #include "cola_dinamica.h"
-#include "productores_consumidores.h"
 #include "tarea.h"
 #include "tsemaforo.h"
 
@@ -38,60 +31,64 @@ extern tsemaforo::semaforo huecolleno;
 extern tsemaforo::semaforo mutexbuff;
 extern c::cola* cola;  // null until iniciar; guarded by mutexbuff afterwards
 
-// What one run of the protocol works on. The program's is del_programa.
+// What the protocol works on. The program's is del_programa.
 struct estado {
   tsemaforo::semaforo& huecovacio;
   tsemaforo::semaforo& huecolleno;
   tsemaforo::semaforo& mutexbuff;
-  c::cola*& cola;  // must refer to a queue before the first cycle
+  c::cola*& cola;  // must refer to a queue before the first pass
 };
 extern const estado del_programa;
 
-// One pass of a producer's loop: pause 1 or 2 s, next item, its production
-// line, then append it to the queue and write its store line.
-void producir(productores_consumidores::numerador& n, rt::generador& r,
-              const estado& e = del_programa);
-
-// One pass of a consumer's loop: take the oldest item into dato and write its
-// extract line (dato keeps its value should the queue be empty), then pause
-// 1 or 2 s and write its report line.
-void consumir(std::int32_t id, std::int32_t& dato, rt::generador& r,
-              const estado& e = del_programa);
-
 class productor final : public rt::tarea {
  public:
-  explicit productor(std::int32_t id) noexcept : id_(id) {}
+  explicit productor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // base id * 1000, contador 0, its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: pause, the next item and its production line, then
+  // append it to the queue and write its store line. A failure gives back
+  // mutexbuff and announces the item if it was stored, else gives its place
+  // back.
+  void ciclo(const estado& e = del_programa);
+
+  const std::int32_t id;
 
  private:
-  void preparar() override;
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  productores_consumidores::numerador numerador_{0};  // base id*1000, set up in preparar
-  std::optional<rt::generador> r_;
+  std::int32_t base = 0;
+  std::int32_t contador = 0;
+  std::optional<rt::generador> r;
 };
 
 class consumidor final : public rt::tarea {
  public:
-  explicit consumidor(std::int32_t id) noexcept : id_(id) {}
+  explicit consumidor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: take the oldest item and write its extract line
+  // (item keeps its value should the queue be empty), then pause and write
+  // its report line. A failure after the take still gives back mutexbuff and
+  // frees the place.
+  void ciclo(const estado& e = del_programa);
+
+  const std::int32_t id;
 
  private:
-  void preparar() override;
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  std::int32_t dato_ = 0;  // the item extracted last
-  std::optional<rt::generador> r_;
+  std::int32_t item = 0;  // the item extracted last
+  std::optional<rt::generador> r;
 };
 
 // The workers created last; written by iniciar, read by nothing.
 extern productor* pp;
 extern consumidor* pc;
 
-// Makes the queue, then creates and starts producers 1..numproductores and
-// consumers 1..numconsumidores (none for a count of zero or less), each
-// started once the one before has finished its set-up. Main thread only,
-// once.
+// Called once, by the main procedure: makes the queue, then creates and
+// starts producers 1..numproductores and consumers 1..numconsumidores (none
+// for a count of zero or less), each started once the one before has
+// finished its set-up.
 void iniciar(std::int32_t numproductores, std::int32_t numconsumidores);
 
 }  // namespace consuproducsemaforo

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
+#include "al_salir.h"
 #include "consola.h"
+#include "descriptor.h"
+#include "productores_consumidores.h"
 #include "reloj.h"
 
 namespace lectoresescritores {
@@ -37,73 +41,52 @@ constexpr std::size_t maximo_leido = 10;
   throw fallo_de_fichero(error, std::generic_category(), contexto);
 }
 
-// Called with nothing held: a failing report must not keep anything.
-void avisar(const fallo_de_fichero& f) noexcept {
-  try {
-    std::string linea = "readerswriters: ";
-    linea += f.what();
-    linea += '\n';
-    rt::escribir_todo(STDERR_FILENO, linea);
-  } catch (...) {
-  }
-}
-
-// Writes one worker line whole while permisoimpresion is held, and gives it
-// back also when the console fails.
+// Writes one worker line whole while permisoimpresion is held.
 template <class Linea>
 void imprimir(Linea&& linea) {
   permisoimpresion.wait();
-  try {
-    linea();
-  } catch (...) {
-    permisoimpresion.send();
-    throw;
-  }
-  permisoimpresion.send();
+  rt::al_salir soltar([] { permisoimpresion.send(); });  // also when the console fails
+  linea();
 }
 
 // The characters of the file's first line before its line end, at most
 // maximo_leido; an empty file has an empty first line. The file is closed
-// when this returns or throws.
+// before anything fails.
 std::size_t leer_primera_linea(char* linea, std::int32_t id) {
-  int fd = ::open(fichero, O_RDONLY | O_CLOEXEC);
+  const int fd = rt::abrir(fichero, O_RDONLY);
   if (fd < 0) fallar("Lector", id, "abrir", errno);
   std::size_t n = 0;
+  int error = 0;
   while (n < maximo_leido) {
-    ssize_t leidos = ::read(fd, linea + n, maximo_leido - n);
+    const ssize_t leidos = ::read(fd, linea + n, maximo_leido - n);
     if (leidos < 0) {
       if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      fallar("Lector", id, "leer", error);
+      error = errno;
+      break;
     }
     if (leidos == 0) break;
-    auto cuantos = static_cast<std::size_t>(leidos);
+    const auto cuantos = static_cast<std::size_t>(leidos);
     if (const void* fin = std::memchr(linea + n, '\n', cuantos)) {
       n = static_cast<std::size_t>(static_cast<const char*>(fin) - linea);
       break;
     }
     n += cuantos;
   }
-  if (::close(fd) != 0) fallar("Lector", id, "cerrar", errno);
+  const int error_al_cerrar = ::close(fd) == 0 ? 0 : errno;
+  if (error != 0) fallar("Lector", id, "leer", error);
+  if (error_al_cerrar != 0) fallar("Lector", id, "cerrar", error_al_cerrar);
   return n;
 }
 
-// Empties the existing file (never creating it) and writes linea to it.
+// Empties the existing file (never creating it) and writes linea to it. The
+// file is closed before anything fails.
 void reemplazar_contenido(std::string_view linea, std::int32_t id) {
-  int fd = ::open(fichero, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = rt::abrir(fichero, O_WRONLY | O_TRUNC);
   if (fd < 0) fallar("Escritor", id, "abrir", errno);
-  while (!linea.empty()) {
-    ssize_t escritos = ::write(fd, linea.data(), linea.size());
-    if (escritos < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      fallar("Escritor", id, "escribir", error);
-    }
-    linea.remove_prefix(static_cast<std::size_t>(escritos));
-  }
-  if (::close(fd) != 0) fallar("Escritor", id, "cerrar", errno);
+  const int error = rt::escribir_todo(fd, linea);
+  const int error_al_cerrar = ::close(fd) == 0 ? 0 : errno;
+  if (error != 0) fallar("Escritor", id, "escribir", error);
+  if (error_al_cerrar != 0) fallar("Escritor", id, "cerrar", error_al_cerrar);
 }
 
 // The reader's way out; the last one out lets the writers in.
@@ -115,71 +98,66 @@ void salir_de_lectura() {
 
 }  // namespace
 
-void lector::ejecutar() {
-  r1_.sembrar();
-  for (;;) pasada();
-}
+void lector::preparar() { r1.emplace(1, 5); }
 
-void lector::pasada() {
-  rt::pausar(r1_.sacar());
+void lector::ciclo() {
+  rt::pausar(r1->sacar());
   mutexlect.wait();
   if (++numlect == 1) permiso.wait();  // the first reader in locks out the writers
   mutexlect.send();
-  try {
-    char linea[maximo_leido];
-    std::size_t n = leer_primera_linea(linea, id_);
-    imprimir([&] {
-      rt::escribir("El Lector ");
-      rt::escribir(id_);
-      rt::escribir(" lee ");
-      rt::escribir(std::string_view(linea, n));
-      rt::nueva_linea();
-    });
-  } catch (const fallo_de_fichero& f) {
-    salir_de_lectura();
-    avisar(f);
-    throw;
-  } catch (...) {
-    salir_de_lectura();
-    throw;
-  }
-  salir_de_lectura();
+  rt::al_salir salida(salir_de_lectura);  // also when the file or the console fails
+  char linea[maximo_leido];
+  const std::size_t n = leer_primera_linea(linea, id);
+  imprimir([&] {
+    rt::escribir("El Lector ");
+    rt::escribir(id);
+    rt::escribir(" lee ");
+    rt::escribir(std::string_view(linea, n));
+    rt::nueva_linea();
+  });
 }
+
+void lector::sembrar() { r1->sembrar(); }
+
+void lector::ejecutar() {
+  sembrar();
+  for (;;) ciclo();
+}
+
+void escritor::preparar() {
+  base = id * 1000;
+  contador = 0;
+  texto.clear();
+  r2.emplace(5, 10);
+}
+
+void escritor::ciclo() {
+  rt::pausar(r2->sacar());
+  permiso.wait();
+  rt::al_salir dejar([] { permiso.send(); });  // also when the file or the console fails
+  texto = rt::imagen(productores_consumidores::siguiente_item(base, contador));
+  reemplazar_contenido(texto + '\n', id);
+  // Printed while permiso is still held, so the file holds this value when
+  // the line appears.
+  imprimir([&] {
+    rt::escribir("El Escritor ");
+    rt::escribir(id);
+    rt::escribir(" escribe");
+    rt::escribir(texto);
+    rt::nueva_linea();
+  });
+}
+
+void escritor::sembrar() { r2->sembrar(); }
 
 void escritor::ejecutar() {
-  r2_.sembrar();
-  for (;;) pasada();
-}
-
-void escritor::pasada() {
-  rt::pausar(r2_.sacar());
-  permiso.wait();
-  try {
-    texto_ = rt::imagen(valores_.siguiente());
-    reemplazar_contenido(texto_ + '\n', id_);
-    // Printed while permiso is still held, so the file holds this value
-    // when the line appears.
-    imprimir([&] {
-      rt::escribir("El Escritor ");
-      rt::escribir(id_);
-      rt::escribir(" escribe");
-      rt::escribir(texto_);
-      rt::nueva_linea();
-    });
-  } catch (const fallo_de_fichero& f) {
-    permiso.send();
-    avisar(f);
-    throw;
-  } catch (...) {
-    permiso.send();
-    throw;
-  }
-  permiso.send();
+  sembrar();
+  for (;;) ciclo();
 }
 
 void iniciar(std::int32_t numlectores, std::int32_t numescritores) {
-  for (std::int32_t id = 1; id <= numlectores; ++id) pl = rt::crear<lector>("pl", id);
-  for (std::int32_t id = 1; id <= numescritores; ++id) pe = rt::crear<escritor>("pe", id);
+  for (std::int32_t i = 1; i <= numlectores; ++i) pl = rt::crear<lector>("pl", i);
+  for (std::int32_t j = 1; j <= numescritores; ++j) pe = rt::crear<escritor>("pe", j);
 }
 
 }  // namespace lectoresescritores

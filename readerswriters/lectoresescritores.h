@@ -5,26 +5,22 @@
 // reader in takes it and the last one out gives it back, both while holding
 // mutexlect, which guards numlect. Every worker line is written whole while
 // permisoimpresion is held. The file is named relative to the working
-// directory and is never created, renamed or deleted here.
+// directory and is never created, renamed or deleted here; it never takes
+// descriptor 0, 1 or 2.
 //
 // A worker whose open, read, write or close of the file fails closes what it
 // opened, gives back what it holds by its normal way out (a reader lowers
 // numlect, and the last one out gives permiso back; a writer gives permiso
-// back), writes one line naming the file and the cause to standard error and
-// ends: fallo_de_fichero leaves its ejecutar(). The other workers go on.
-//
-// The semaphores and numlect are program-wide. The tasks repeat pasada() for
-// ever; a test may call pasada() from threads of its own on objects that it
-// never starts, with the clock faked. One object's pasada() runs on one thread
-// at a time.
+// back) and ends through a fallo_de_fichero, which it reports as it ends with
+// one line on standard error naming the file and the cause. The other workers
+// go on.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include "azar.h"
-#include "productores_consumidores.h"
 #include "tarea.h"
 #include "tsemaforo.h"
 
@@ -38,53 +34,55 @@ extern std::int32_t numlect;  // readers inside the reading section; guarded by 
 
 // A failed open, read, write or close of the data file; what() names the
 // worker, the operation and the file, then the cause.
-class fallo_de_fichero : public std::system_error {
+class fallo_de_fichero : public rt::fallo_con_aviso {
  public:
-  using std::system_error::system_error;
+  using rt::fallo_con_aviso::fallo_con_aviso;
 };
 
 class lector final : public rt::tarea {
  public:
-  // Its set-up is done here, before the start: the generator made ready.
-  explicit lector(std::int32_t id) : id_(id) {}
-  std::int32_t id() const noexcept { return id_; }
+  explicit lector(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // its generator of 1 to 5
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: pause, way in, read at most 10 characters of the
+  // file's first line, print them, way out.
+  void ciclo();
 
-  // Pause 1 to 5 s, way in, read at most 10 characters of the file's first
-  // line, print them, way out.
-  void pasada();
+  const std::int32_t id;
 
  private:
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  rt::generador r1_{1, 5};
+  std::optional<rt::generador> r1;
 };
 
 class escritor final : public rt::tarea {
  public:
-  // Its set-up is done here, before the start: base id*1000, counter 0.
-  explicit escritor(std::int32_t id) : id_(id), valores_(id * 1000) {}
-  std::int32_t id() const noexcept { return id_; }
+  explicit escritor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // base id * 1000, contador 0, texto empty, its generator of 5 to 10
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: pause, take permiso, replace the file's contents
+  // with the text image of the next value as its one line, print it, give
+  // permiso back.
+  void ciclo();
 
-  // Pause 5 to 10 s, take permiso, replace the file's contents with the text
-  // image of the next value as its one line, print it, give permiso back.
-  void pasada();
+  const std::int32_t id;
 
  private:
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  productores_consumidores::numerador valores_;
-  std::string texto_;  // the text image of the value written last
-  rt::generador r2_{5, 10};
+  std::int32_t base = 0;
+  std::int32_t contador = 0;
+  std::string texto;  // the text image of the value written last
+  std::optional<rt::generador> r2;
 };
 
 // The latest worker of each kind; written by iniciar, read by nobody.
 extern lector* pl;
 extern escritor* pe;
 
-// Creates and starts readers 1..numlectores, then writers 1..numescritores.
-// Main thread only.
+// Called once, by the main procedure: creates and starts readers
+// 1..numlectores, then writers 1..numescritores.
 void iniciar(std::int32_t numlectores, std::int32_t numescritores);
 
 }  // namespace lectoresescritores

@@ -1,17 +1,22 @@
 #include "consola.h"
 
+#include <unistd.h>
+
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <system_error>
-#include <unistd.h>
+
+#include "descriptor.h"
 
 namespace rt {
 namespace {
 
 class salida_estandar final : public salida {
  public:
-  void pieza(std::string_view texto) override { escribir_todo(STDOUT_FILENO, texto); }
+  void pieza(std::string_view texto) override {
+    if (int error = escribir_todo(STDOUT_FILENO, texto))
+      throw std::system_error(error, std::generic_category(), "escritura en la consola");
+  }
 };
 
 salida_estandar estandar;
@@ -19,17 +24,6 @@ salida_estandar estandar;
 std::atomic<salida*> actual{&estandar};
 
 }  // namespace
-
-void escribir_todo(int fd, std::string_view texto) {
-  while (!texto.empty()) {
-    ssize_t n = ::write(fd, texto.data(), texto.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "escritura en la consola");
-    }
-    texto.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 void escribir(std::string_view texto) { actual.load()->pieza(texto); }
 

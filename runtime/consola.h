@@ -47,8 +47,4 @@ class usar_consola {
   salida* anterior_;
 };
 
-// Writes the whole text to the file descriptor, retrying interrupted and
-// partial writes; throws std::system_error when the write fails.
-void escribir_todo(int fd, std::string_view texto);
-
 }  // namespace rt

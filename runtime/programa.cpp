@@ -1,15 +1,11 @@
 #include "programa.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <string>
 #include <vector>
 
-#include "consola.h"
-#include "vida.h"
+#include "detalle/vida.h"
 
 namespace rt {
 namespace {
@@ -19,15 +15,16 @@ namespace {
 constinit objeto_de_modulo* primero = nullptr;
 constinit objeto_de_modulo* ultimo = nullptr;
 
-std::string informe(std::string_view programa) {
+// What the report says of a failure; valid while f lives.
+const char* causa(const std::exception_ptr& f) noexcept {
   try {
-    throw;
+    std::rethrow_exception(f);
   } catch (const std::bad_alloc&) {
-    return std::string(programa) + ": memoria agotada";
+    return "memoria agotada";
   } catch (const std::exception& e) {
-    return std::string(programa) + ": " + e.what();
+    return e.what();
   } catch (...) {
-    return std::string(programa) + ": fallo desconocido";
+    return "fallo desconocido";
   }
 }
 
@@ -41,28 +38,24 @@ void diferir(objeto_de_modulo& o) noexcept {
 
 void inicializar_modulos() {
   std::vector<inicio> tareas;
-  for (objeto_de_modulo* o = primero; o; o = o->siguiente_)
-    tareas.push_back({&o->crear(), o->nombre_de_tarea(), o->clase_de_tarea()});
+  for (objeto_de_modulo* o = primero; o; o = o->siguiente_) tareas.push_back({&o->crear(), o->nombre_de_tarea()});
   primero = ultimo = nullptr;
   arrancar_juntas(tareas);
 }
 
 void programa(std::string_view nombre, void (*principal)()) {
-  std::string fallo;
+  detalle::nombrar_programa(nombre);
+  std::exception_ptr fallo;
   try {
     inicializar_modulos();
     principal();
   } catch (...) {
-    fallo = informe(nombre);
+    fallo = std::current_exception();
   }
   detalle::fin_del_principal();
-  bool tareas_sanas = detalle::esperar_tareas();
-  if (!fallo.empty()) {
-    fallo += '\n';
-    try {
-      escribir_todo(STDERR_FILENO, fallo);
-    } catch (...) {
-    }
+  const bool tareas_sanas = detalle::esperar_tareas();
+  if (fallo) {
+    detalle::informar(causa(fallo));  // only now: the report follows the wait for the tasks
     std::_Exit(1);
   }
   std::_Exit(tareas_sanas ? 0 : 1);

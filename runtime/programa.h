@@ -1,7 +1,7 @@
 // The run of a program, from module initialisation to the end of the process.
 //
 // main() of every program is
-//     int main() { return rt::programa("nombre", principal); }
+//     int main() { rt::programa("nombre", principal); }
 // which, in this order:
 //   1. finishes module initialisation: the tasks of program-wide objects
 //      (objeto_de_modulo, linked in during static initialisation) are made and
@@ -11,9 +11,9 @@
 //      them runs. Servers that end with the program end once the main
 //      procedure has returned or failed and no other task is left;
 //   4. ends the process: status 1 with a one-line report on standard error
-//      when the main procedure failed, status 1 when a task ended through a
-//      failure, status 0 otherwise. No destructor of a program-wide object
-//      runs, since tasks may still use them.
+//      ("nombre: cause") when the main procedure failed, status 1 when a task
+//      ended through a failure, status 0 otherwise. No destructor of a
+//      program-wide object runs, since tasks may still use them.
 #pragma once
 
 #include <string_view>
@@ -37,10 +37,9 @@ class objeto_de_modulo {
   objeto_de_modulo() = default;
   ~objeto_de_modulo() = default;
 
-  // Makes the task (not started yet) and says what kind it is.
+  // Makes the task, not started yet.
   virtual tarea& crear() = 0;
   virtual std::string_view nombre_de_tarea() const noexcept = 0;
-  virtual clase clase_de_tarea() const noexcept = 0;
 
  private:
   friend void inicializar_modulos();
@@ -53,17 +52,5 @@ void diferir(objeto_de_modulo& o) noexcept;
 
 // Step 1 of programa(). Exposed for test programs that drive the steps.
 void inicializar_modulos();
-
-// Servers that end with the program register here when they are made, before
-// they start; fin_del_programa() is called once, from whichever task ends
-// last, when the end condition holds.
-class servidor_que_termina {
- public:
-  virtual void fin_del_programa() = 0;
-
- protected:
-  ~servidor_que_termina() = default;
-};
-void registrar(servidor_que_termina& s);
 
 }  // namespace rt

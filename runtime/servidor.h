@@ -13,8 +13,8 @@
 // has, the server sleeps; the first caller that then arrives at an open
 // request is taken at once, others queue. A server made with
 // fin::con_el_programa offers to end while it sleeps: aceptar() returns null
-// once the main procedure has returned or failed and no client task is left.
-// A server with fin::nunca serves for ever.
+// once the main procedure has returned or failed and no other task is left.
+// A server with fin::propio serves for ever.
 //
 // Memory: everything a caller wrote before its request was served is visible
 // to the server while it serves, and to every caller whose request on the same
@@ -32,8 +32,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "futex.h"
-#include "programa.h"
+#include "detalle/futex.h"
+#include "detalle/vida.h"
 #include "tarea.h"
 
 namespace rt {
@@ -52,34 +52,14 @@ struct llamada {
   std::atomic<std::uint32_t> liberada{0};
 };
 
-enum class fin { nunca, con_el_programa };
+// Defined by the tests alone: the queue lengths and the hold below.
+struct acceso_para_pruebas;
 
 template <std::size_t N>
-class servidor : public tarea, private servidor_que_termina {
- public:
-  // Seams for tests; the system never uses them.
-  // Callers queued on request p now.
-  std::size_t en_cola(std::size_t p) {
-    std::lock_guard l(mu_);
-    return colas_[p].cuantas;
-  }
-  // Holds the server at the start of its passes: from now on every caller
-  // queues, and each paso() lets exactly one pass run. soltar() ends the hold.
-  void retener() {
-    std::lock_guard l(mu_);
-    retenido_ = true;
-    pasos_ = 0;
-  }
-  void paso() { avisar([this] { ++pasos_; }); }
-  void soltar() { avisar([this] { retenido_ = false; }); }
-
+class servidor : public tarea, private detalle::servidor_que_termina {
  protected:
-  explicit servidor(fin f) : fin_(f) {
-    if (f == fin::con_el_programa) registrar(*this);
-  }
-
-  clase clase_de_tarea() const noexcept {
-    return fin_ == fin::con_el_programa ? clase::servidor_que_termina : clase::cliente;
+  explicit servidor(fin f) : tarea(f) {
+    if (f == fin::con_el_programa) detalle::registrar(*this);
   }
 
   // Caller side: blocks until the server has served request p and released
@@ -90,7 +70,7 @@ class servidor : public tarea, private servidor_que_termina {
     {
       std::lock_guard l(mu_);
       if (terminado_) throw servidor_terminado();
-      if (durmiendo_ && !retenido_ && abiertas_[p] && !elegida_) {
+      if (durmiendo_ && abiertas_[p] && !elegida_) {
         elegida_ = &ll;
         despertar = true;
       } else {
@@ -98,19 +78,17 @@ class servidor : public tarea, private servidor_que_termina {
       }
     }
     if (despertar) despierta_.notify_one();  // the server never goes away, so after the unlock
-    while (ll.liberada.load(std::memory_order_acquire) == 0) futex::esperar(ll.liberada, 0);
+    while (ll.liberada.load(std::memory_order_acquire) == 0) detalle::futex::esperar(ll.liberada, 0);
   }
 
   // Server side: the next caller to serve, or null when the server ends.
   llamada* aceptar(const std::array<bool, N>& abiertas) {
     std::unique_lock l(mu_);
     for (;;) {
-      if (retenido_) {
-        despierta_.wait(l, [this] { return !retenido_ || pasos_ > 0; });
-        if (retenido_) --pasos_;
-      }
+      if (retenido_) [[unlikely]] esperar_paso(l);
       for (std::size_t p = 0; p < N; ++p)
         if (abiertas[p] && colas_[p].primera) return colas_[p].sacar();
+      if (retenido_) [[unlikely]] continue;  // held, it takes no caller at once
       abiertas_ = abiertas;
       durmiendo_ = true;
       despierta_.wait(l, [this] { return elegida_ || fin_programa_ || avisado_; });
@@ -131,10 +109,12 @@ class servidor : public tarea, private servidor_que_termina {
   static void liberar(llamada* ll) noexcept {
     std::atomic<std::uint32_t>* w = &ll->liberada;
     w->store(1, std::memory_order_release);
-    futex::despertar_uno(w);
+    detalle::futex::despertar_uno(w);
   }
 
  private:
+  friend struct acceso_para_pruebas;
+
   struct cola {
     llamada* primera = nullptr;
     llamada* ultima = nullptr;
@@ -166,7 +146,35 @@ class servidor : public tarea, private servidor_que_termina {
     despierta_.notify_one();
   }
 
-  const fin fin_;
+  // Test seams, reached through acceso_para_pruebas.
+  // Callers queued on request p now.
+  std::size_t en_cola(std::size_t p) {
+    std::lock_guard l(mu_);
+    return colas_[p].cuantas;
+  }
+  // Holds the server at the start of its passes, and returns once it is held:
+  // from then on every caller queues, and each paso() lets exactly one pass
+  // run. soltar() ends the hold.
+  void retener() {
+    std::unique_lock l(mu_);
+    retenido_ = true;
+    pasos_ = 0;
+    avisado_ = true;  // a sleeping server starts a fresh pass, which holds it
+    despierta_.notify_one();
+    en_retencion_.wait(l, [this] { return retenido_en_paso_; });
+  }
+  void paso() { avisar([this] { ++pasos_; }); }
+  void soltar() { avisar([this] { retenido_ = false; }); }
+
+  void esperar_paso(std::unique_lock<std::mutex>& l) {
+    retenido_en_paso_ = true;
+    en_retencion_.notify_all();
+    despierta_.wait(l, [this] { return !retenido_ || pasos_ > 0; });
+    retenido_en_paso_ = false;
+    avisado_ = false;
+    if (retenido_) --pasos_;
+  }
+
   std::mutex mu_;
   std::condition_variable despierta_;  // the server sleeps here
   std::array<cola, N> colas_;          // guarded by mu_
@@ -176,8 +184,11 @@ class servidor : public tarea, private servidor_que_termina {
   bool fin_programa_ = false;          // guarded by mu_
   bool terminado_ = false;             // guarded by mu_
   bool avisado_ = false;               // guarded by mu_: wake the sleeping server for a fresh pass
-  bool retenido_ = false;              // guarded by mu_; tests only
-  std::size_t pasos_ = 0;              // guarded by mu_; tests only
+  // The hold, for tests only; all guarded by mu_.
+  bool retenido_ = false;
+  bool retenido_en_paso_ = false;
+  std::size_t pasos_ = 0;
+  std::condition_variable en_retencion_;  // retener() waits here
 };
 
 }  // namespace rt

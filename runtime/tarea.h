@@ -6,9 +6,9 @@
 // then runs ejecutar() on its own. What the starter wrote before the start is
 // visible to the task.
 //
-// A failure (exception) that leaves preparar() or ejecutar() ends that task
-// without a message; the other tasks go on, and the program's exit status
-// becomes 1 if it ends by itself later (see programa.h).
+// A failure (exception) that leaves preparar() or ejecutar() ends that task,
+// without a message unless it is a fallo_con_aviso; the other tasks go on, and
+// the program's exit status becomes 1 if it ends by itself later (programa.h).
 //
 // Every task carries a short diagnostic name, never printed; it becomes the
 // thread's name (15 characters at most on Linux).
@@ -19,13 +19,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace rt {
 
-// Whether a task keeps the program alive: every task does, but for servers
-// that end by themselves with the program (the semaphores).
-enum class clase { cliente, servidor_que_termina };
+// What ends a task's share in the program's life. Every task keeps the
+// program alive until its run returns (fin::propio), but for servers that end
+// with the program (the semaphores): they end by themselves once the main
+// procedure has returned or failed and no other task is left.
+enum class fin { propio, con_el_programa };
+
+// A failure that the task reports as it ends, with one line on standard error:
+// the program's name, ": " and what(). Any other failure ends a task silently.
+class fallo_con_aviso : public std::system_error {
+ public:
+  using std::system_error::system_error;
+};
 
 struct inicio;
 
@@ -37,7 +47,7 @@ class tarea {
   const std::string& nombre() const noexcept { return nombre_; }
 
  protected:
-  tarea() = default;
+  explicit tarea(fin f = fin::propio) noexcept : fin_(f) {}
   // Objects of task types are never destroyed while their thread may run;
   // the programs never destroy them at all.
   virtual ~tarea() = default;
@@ -46,14 +56,15 @@ class tarea {
   virtual void ejecutar() = 0;
 
  private:
-  friend void arrancar(tarea&, std::string_view, clase);
+  friend void arrancar(tarea&, std::string_view);
   friend void arrancar_juntas(std::span<const inicio>);
-  friend struct hilo_de_tarea;
 
-  void lanzar(std::string_view nombre, clase c);  // starts the thread, does not wait
+  void lanzar(std::string_view nombre);  // starts the thread, does not wait
+  void cuerpo();                         // the thread's whole life
   void esperar_preparacion();
   void avisar_preparada();
 
+  const fin fin_;
   std::string nombre_;
   std::mutex mu_;
   std::condition_variable cv_;
@@ -62,13 +73,12 @@ class tarea {
 
 // Starts t and returns once t has finished its set-up. Throws
 // std::system_error when no thread can be made; t is then not started.
-void arrancar(tarea& t, std::string_view nombre, clase c = clase::cliente);
+void arrancar(tarea& t, std::string_view nombre);
 
 // Starts every task first, then waits until each has finished its set-up.
 struct inicio {
   tarea* t;
   std::string_view nombre;
-  clase c;
 };
 void arrancar_juntas(std::span<const inicio> tareas);
 

@@ -1,5 +1,6 @@
-// What the producer-consumer programs have in common: the numbering of a
-// producer's items and the main procedure that asks for the two counts.
+// What the programs with producers have in common: the numbering of items,
+// the lines that carry them, and the main procedure that asks for the counts
+// of producers and consumers.
 #pragma once
 
 #include <cstdint>
@@ -7,21 +8,13 @@
 
 namespace productores_consumidores {
 
-// A producer's items: base + counter, the counter advanced before each item
-// through 1, 2, ..., 999, 0, 1, ... Owned by one task.
-class numerador {
- public:
-  explicit numerador(std::int32_t base) noexcept : base_(base) {}
-  std::int32_t siguiente() noexcept {
-    contador_ = contador_ <= 998 ? contador_ + 1 : 0;
-    return base_ + contador_;
-  }
-  std::int32_t contador() const noexcept { return contador_; }
-
- private:
-  std::int32_t base_;
-  std::int32_t contador_ = 0;
-};
+// Advances a producer's contador through 1, 2, ..., 999, 0, 1, ... and gives
+// its next item, base + contador. The readers-writers writers number their
+// values so too.
+inline std::int32_t siguiente_item(std::int32_t base, std::int32_t& contador) noexcept {
+  contador = contador <= 998 ? contador + 1 : 0;
+  return base + contador;
+}
 
 // A line of a fixed text and an item, three pieces: "    Producido: ", 1001,
 // the line end.

@@ -17,10 +17,6 @@ class semaforo::servidor final : public rt::servidor<2> {
 
   void wait() { llamar(pide_wait); }
   void send() { llamar(pide_send); }
-  using rt::servidor<2>::clase_de_tarea;
-
-  // Names of the requests, for diagnostic tools.
-  static constexpr const char* nombres_de_peticiones[] = {"wait", "send"};
 
  private:
   void preparar() override { valor_ = valorinicial_; }
@@ -45,8 +41,8 @@ semaforo::semaforo(std::int32_t valorinicial, std::string_view nombre) noexcept
 }
 
 semaforo::semaforo(std::int32_t valorinicial, std::string_view nombre, en_el_monton)
-    : valorinicial_(valorinicial) {  // the task keeps its own copy of the name
-  rt::arrancar(crear(), nombre, clase_de_tarea());
+    : valorinicial_(valorinicial) {
+  rt::arrancar(crear(), nombre);
 }
 
 rt::tarea& semaforo::crear() {
@@ -56,8 +52,6 @@ rt::tarea& semaforo::crear() {
   s_ = s;
   return *s;
 }
-
-rt::clase semaforo::clase_de_tarea() const noexcept { return rt::clase::servidor_que_termina; }
 
 void semaforo::wait() { static_cast<servidor*>(s_)->wait(); }
 void semaforo::send() { static_cast<servidor*>(s_)->send(); }

@@ -3,7 +3,8 @@
 // wait() is served only while the count is above 0 and lowers it by 1; send()
 // raises it by 1. Each returns once the server has served it. Callers of one
 // request are served in arrival order; while the count is above 0, queued
-// wait() callers go before queued send() callers.
+// wait() callers go before queued send() callers. A send() at the count's
+// ceiling, 2147483647, waits until a wait() has lowered it.
 //
 // What a task wrote before its request was served is visible to every task
 // whose request on the same semaphore is served later, once that request has
@@ -48,19 +49,16 @@ class semaforo : private rt::objeto_de_modulo {
  private:
   class servidor;
   friend psemaforo nuevo_semaforo(std::int32_t, std::string_view);
-  friend struct acceso_para_pruebas;
+  friend struct acceso_para_pruebas;  // defined by the tests alone
   struct en_el_monton {};
   semaforo(std::int32_t valorinicial, std::string_view nombre, en_el_monton);
 
   rt::tarea& crear() override;
   std::string_view nombre_de_tarea() const noexcept override { return nombre_; }
-  rt::clase clase_de_tarea() const noexcept override;
 
-  std::int32_t valorinicial_;
-  std::string_view nombre_;
-  // Made at creation, never freed. Tests (acceso_para_pruebas) read its queue
-  // lengths through rt::servidor<2>::en_cola: 0 for wait, 1 for send.
-  rt::servidor<2>* s_ = nullptr;
+  const std::int32_t valorinicial_;
+  std::string_view nombre_;        // program-wide ones only; the task keeps its own copy
+  rt::servidor<2>* s_ = nullptr;  // made at creation, never freed
 };
 
 // Throws std::invalid_argument for a negative count, std::system_error when no

@@ -3,11 +3,6 @@
 // huecovacio (free places, starts at 1) and huecolleno (stored items not yet
 // taken, starts at 0). Stores and extractions so strictly alternate.
 //
-// The main procedure calls iniciar once, from the main thread. Each worker
-// runs its cycle (producir / consumir) for ever over the program-wide
-// objects; a test may run the same cycles from threads of its own over an
-// estado of its own (each thread with its own numerador and generador).
-//
 // Guarding: buffer is touched only between a producer's wait on huecovacio
 // and its send on huecolleno, or between a consumer's wait on huecolleno and
 // its send on huecovacio; at most one worker is there at a time. A served
@@ -21,7 +16,6 @@
 #include <optional>
 
 #include "azar.h"
-#include "productores_consumidores.h"
 #include "tarea.h"
 #include "tsemaforo.h"
 
@@ -31,7 +25,7 @@ extern std::int32_t buffer;  // the slot: the item stored last; guarded by the p
 extern tsemaforo::semaforo huecovacio;
 extern tsemaforo::semaforo huecolleno;
 
-// What one run of the protocol works on. The program's is del_programa.
+// What the protocol works on. The program's is del_programa.
 struct estado {
   tsemaforo::semaforo& huecovacio;
   tsemaforo::semaforo& huecolleno;
@@ -39,49 +33,52 @@ struct estado {
 };
 extern const estado del_programa;
 
-// One pass of a producer's loop: pause 1 or 2 s, next item, its production
-// line, then store it in the slot and write its store line.
-void producir(productores_consumidores::numerador& n, rt::generador& r,
-              const estado& e = del_programa);
-
-// One pass of a consumer's loop: take the item from the slot into dato and
-// write its extract line, then pause 1 or 2 s and write its report line.
-void consumir(std::int32_t id, std::int32_t& dato, rt::generador& r,
-              const estado& e = del_programa);
-
 class productor final : public rt::tarea {
  public:
-  explicit productor(std::int32_t id) noexcept : id_(id) {}
+  explicit productor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // base id * 1000, contador 0, its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: pause, the next item and its production line, then
+  // store it in the slot and write its store line. A failure after the store
+  // still announces the item.
+  void ciclo(const estado& e = del_programa);
+
+  const std::int32_t id;
 
  private:
-  void preparar() override;
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  productores_consumidores::numerador numerador_{0};  // base id*1000, set up in preparar
-  std::optional<rt::generador> r_;
+  std::int32_t base = 0;
+  std::int32_t contador = 0;
+  std::optional<rt::generador> r;
 };
 
 class consumidor final : public rt::tarea {
  public:
-  explicit consumidor(std::int32_t id) noexcept : id_(id) {}
+  explicit consumidor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: take the item from the slot and write its extract
+  // line, then pause and write its report line. A failure after the take
+  // still frees the slot.
+  void ciclo(const estado& e = del_programa);
+
+  const std::int32_t id;
 
  private:
-  void preparar() override;
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  std::int32_t dato_ = 0;  // the item taken in the current pass
-  std::optional<rt::generador> r_;
+  std::int32_t item = 0;  // taken in the current pass
+  std::optional<rt::generador> r;
 };
 
 // The workers created last; written by iniciar, read by nothing.
 extern productor* pp;
 extern consumidor* pc;
 
-// Creates and starts producers 1..numproductores, then consumers
-// 1..numconsumidores (none for a count of zero or less), each started once
-// the one before has finished its set-up. Main thread only, once.
+// Called once, by the main procedure: creates and starts producers
+// 1..numproductores, then consumers 1..numconsumidores (none for a count of
+// zero or less), each started once the one before has finished its set-up.
 void iniciar(std::int32_t numproductores, std::int32_t numconsumidores);
 
 }  // namespace consuproducsemaforo

@@ -6,25 +6,21 @@
 // writes its line, then advances siguiente. numero, siguiente and the slots
 // are sequentially consistent atomics; the queue, and every worker line, are
 // touched only inside turns, ordered by siguiente.
-//
-// iniciar is called once, from the main procedure. disponer (its first
-// steps) is also for tests, which then make workers without starting them and
-// drive their turns from threads of their own, one thread per worker.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "azar.h"
 #include "cola_dinamica.h"
-#include "productores_consumidores.h"
 #include "servidor.h"
+#include "vector_atomico.h"
 
 namespace turnodeespera {
 
 using c = cola_dinamica::cola_dinamica<std::int32_t>;
+using vector = rt::vector_atomico;
 
 // The ticket server: one request, cita, served one at a time in arrival order.
 // Serving it reads numeroturno, hands that value out in asignado and writes it
@@ -33,88 +29,75 @@ using c = cola_dinamica::cola_dinamica<std::int32_t>;
 // Any task may call cita; the caller blocks until it has been served.
 class ticket final : public rt::servidor<1> {
  public:
-  ticket() : rt::servidor<1>(rt::fin::nunca) {}
+  ticket() : rt::servidor<1>(rt::fin::propio) {}  // serves for ever
 
   void cita(std::atomic<std::int32_t>& numeroturno, std::int32_t incremento,
             std::atomic<std::int32_t>& asignado);
 
-  // Names of the requests, for diagnostic tools.
-  static constexpr const char* nombres_de_peticiones[] = {"cita"};
-
  private:
   void ejecutar() override;
 };
 
-// Slots indexed 1 .. ultimo (none when ultimo is 0); an index outside them
-// throws std::out_of_range.
-class vector {
- public:
-  explicit vector(std::int32_t ultimo);
-  std::atomic<std::int32_t>& operator[](std::int32_t i);
-  std::int32_t ultimo() const noexcept { return ultimo_; }
-
- private:
-  std::int32_t ultimo_;
-  std::unique_ptr<std::atomic<std::int32_t>[]> e_;
-};
-
-class productor;
-class consumidor;
-
-// Program-wide state, set by iniciar (disponer) before any worker starts.
-extern c::cola* cola;                   // guarded by the turns
-extern ticket* pt;
-extern productor* pp;                   // written only
-extern consumidor* pc;                  // written only
-extern vector* turno;                   // slot k: worker k's latest number, written by pt while it serves k's cita
-extern std::atomic<std::int32_t> numero;     // written only by pt, serving cita
-extern std::atomic<std::int32_t> siguiente;  // written only by the worker inside its turn
-extern std::int32_t numproduc;          // offset of the consumers' slots
-
-// Producer id: slot id, items id*1000 + 1, 2, ..., 999, 0, 1, ... Started by
-// iniciar, it seeds its generator and then runs vuelta for ever.
+// Producer id: slot id, items id*1000 + 1, 2, ..., 999, 0, 1, ...
 class productor final : public rt::tarea {
  public:
-  explicit productor(std::int32_t id) noexcept : id_(id) {}
-  void preparar() override;  // base and counter, the generator
-  // One turn: draw, wait for it, pause 1 or 2 s, make the next item, write
-  // its "    Producido: " line, append it to the queue, end the turn.
-  void vuelta();
+  explicit productor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // base id * 1000, contador 0, its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: draw, wait for the turn, pause, make the next item,
+  // write its "    Producido: " line, append it to the queue, end the turn.
+  void ciclo();
+
+  const std::int32_t id;
 
  private:
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  std::optional<productores_consumidores::numerador> contador_;  // made in set-up
-  std::optional<rt::generador> r_;                               // made in set-up
+  std::int32_t base = 0;
+  std::int32_t contador = 0;
+  std::optional<rt::generador> r;
 };
 
 // Consumer id: slot numproduc + id.
 class consumidor final : public rt::tarea {
  public:
-  explicit consumidor(std::int32_t id) noexcept : id_(id) {}
-  void preparar() override;  // its slot, the generator
-  // One turn: draw, wait for it; if the queue holds an item, take the oldest,
-  // pause 1 or 2 s and write its "Consumidor " line; end the turn.
-  void vuelta();
+  explicit consumidor(std::int32_t id) noexcept : id(id) {}
+  void preparar() override;  // numproceso := numproduc + id, its generator of 1 to 2
+  void sembrar();  // the first step of its run: its generator from the clock
+  // One pass of its loop: draw, wait for the turn; if the queue holds an
+  // item, take the oldest, pause and write its "Consumidor " line; end the
+  // turn.
+  void ciclo();
+
+  const std::int32_t id;
 
  private:
-  void ejecutar() override;
+  void ejecutar() override;  // sembrar(), then ciclo() for ever
 
-  const std::int32_t id_;
-  std::int32_t numproceso_ = 0;     // fixed in set-up
-  std::optional<rt::generador> r_;  // made in set-up
+  std::int32_t numproceso = 0;  // its slot
+  std::optional<rt::generador> r;
 };
 
-// The main procedure's start: disponer, then the producers 1 .. numproductores
-// and the consumers 1 .. numconsumidores, each started in turn. A negative
-// count counts as zero.
-void iniciar(std::int32_t numproductores, std::int32_t numconsumidores);
+// Program-wide state, set by iniciar before any worker starts.
+extern c::cola* cola;  // guarded by the turns
+extern ticket* pt;
+extern productor* pp;   // written only
+extern consumidor* pc;  // written only
+extern vector* turno;   // slot k: worker k's latest number, written by pt while it serves k's cita
+extern std::atomic<std::int32_t> numero;     // written only by pt, serving cita
+extern std::atomic<std::int32_t> siguiente;  // written only by the worker inside its turn
+extern std::int32_t numproduc;               // offset of the consumers' slots
 
-// The shared state alone, with no worker: numproduc, a new queue, numero and
-// siguiente at 1, turno zeroed with a slot per worker, and a new ticket
-// server in pt. Throws std::bad_alloc, before the server exists, when the
-// slots do not fit in memory or in 32-bit indices.
-void disponer(std::int32_t numproductores, std::int32_t numconsumidores);
+// The first steps of iniciar, the shared state with no worker: numproduc, a
+// new queue, numero and siguiente at 1, turno zeroed with a slot per worker,
+// and a new ticket server in pt. A negative count counts as zero. Throws
+// std::bad_alloc, before the server exists, when the slots do not fit in
+// memory or in 32-bit indices.
+void iniciaestado(std::int32_t numproductores, std::int32_t numconsumidores);
+
+// Called once, by the main procedure: iniciaestado, then the producers
+// 1 .. numproductores and the consumers 1 .. numconsumidores, each started
+// right after it is made.
+void iniciar(std::int32_t numproductores, std::int32_t numconsumidores);
 
 }  // namespace turnodeespera

@@ -1,5 +1,6 @@
-// The smallest wait of all: sleep while a word holds a value, wake sleepers on
-// it. Used where a thread must wake exactly one other thread and nothing else.
+// Internal to the runtime: the smallest wait of all. Sleep while a word holds
+// a value, wake sleepers on it; used where a thread must wake exactly one
+// other thread and nothing else.
 #pragma once
 
 #include <linux/futex.h>
@@ -9,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace rt::futex {
+namespace rt::detalle::futex {
 
 // Returns at once if *w no longer holds v; may also return spuriously.
 inline void esperar(std::atomic<std::uint32_t>& w, std::uint32_t v) noexcept {
@@ -23,4 +24,4 @@ inline void despertar_uno(std::atomic<std::uint32_t>* w) noexcept {
             nullptr, 0);
 }
 
-}  // namespace rt::futex
+}  // namespace rt::detalle::futex

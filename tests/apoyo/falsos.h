@@ -16,10 +16,13 @@
 
 namespace apoyo {
 
-// Pauses return at once (after al_pausar, when set) and are recorded.
+// Pauses return at once (after al_pausar, when set) and are recorded; the
+// wall clock reads ahora (after al_leer, when set: each generator's seeding).
 class reloj_falso final : public rt::reloj {
  public:
-  std::function<void(std::int32_t)> al_pausar;  // set before the tasks start
+  // Both set before the tasks start.
+  std::function<void(std::int32_t)> al_pausar;
+  std::function<void()> al_leer;
   std::atomic<std::int64_t> ahora{1'700'000'000};
 
   void pausar(std::int32_t segundos) override {
@@ -29,7 +32,10 @@ class reloj_falso final : public rt::reloj {
     }
     if (al_pausar) al_pausar(segundos);
   }
-  std::int64_t segundos() override { return ahora.load(); }
+  std::int64_t segundos() override {
+    if (al_leer) al_leer();
+    return ahora.load();
+  }
 
   std::vector<std::int32_t> pausas() {
     std::lock_guard l(mu_);

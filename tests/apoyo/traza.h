@@ -2,8 +2,8 @@
 // wrote each piece, rebuilds each writer's lines, and lets a test wait until
 // enough lines of a kind have been written; checks of each writer's own
 // sequence of lines; a gate for the fake clock that holds a worker for good
-// after a number of pauses; the number of callers queued in a semaphore's
-// wait; and a way to wait for a condition that no piece of output announces.
+// after a number of pauses; a fixture with that console and the fake clock,
+// and the one pass of each kind of worker that both variants share.
 //
 // Safe to use from every thread. Objects that blocked threads still refer to
 // when a test ends (the gate, the clock it is hooked to) are meant to be made
@@ -30,7 +30,7 @@
 #include "esperar.h"
 #include "falsos.h"
 #include "reloj.h"
-#include "semaforo_prueba.h"
+#include "semaforos.h"
 
 namespace traza {
 
@@ -211,12 +211,45 @@ struct compuerta {
   std::size_t detenidos = 0;              // guarded by mu
 };
 
-// For states that no output announces (a task queued on a semaphore): checks
-// the condition every millisecond until it holds or the limit passes.
-inline bool hasta_que(const std::function<bool()>& condicion,
-                      std::chrono::seconds limite = std::chrono::seconds(30)) {
-  return apoyo::hasta(condicion, limite);
-}
+// The fake clock and the recording console, installed for one test.
+class con_traza : public testing::Test {
+ protected:
+  apoyo::reloj_falso reloj;
+  traza::consola consola;
+
+  // One pass of producer 3 (its first item, 3001), then one of consumer 2,
+  // in this thread over the estado given: each line comes whole in its own
+  // pieces, the producer pauses before it makes its item and the consumer
+  // after it has given the store back, before it reports.
+  template <class Productor, class Consumidor, class Estado>
+  void un_ciclo_de_cada_uno(const Estado& e) {
+    std::vector<std::size_t> piezas_al_pausar;  // this thread's alone
+    reloj.al_pausar = [&](std::int32_t) { piezas_al_pausar.push_back(consola.piezas()); };
+    Productor p(3);
+    Consumidor c(2);
+    p.preparar();
+    c.preparar();
+
+    p.ciclo(e);
+    c.ciclo(e);
+
+    using v = std::vector<std::string>;
+    std::vector<v> lineas;
+    for (const linea& l : consola.lineas()) lineas.push_back(l.piezas);
+    EXPECT_EQ(lineas, (std::vector<v>{{"    Producido: ", "3001"},
+                                      {"    Guardado:  ", "3001"},
+                                      {"    Extraido:  ", "3001"},
+                                      {"Consumidor ", "2", ":  ", "3001"}}));
+    EXPECT_EQ(consola.piezas(), 14u) << "each line ends in one line end of its own";
+    EXPECT_EQ(piezas_al_pausar, (std::vector<std::size_t>{0, 9}));
+    for (std::int32_t s : reloj.pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
+    reloj.al_pausar = nullptr;
+  }
+
+ private:
+  rt::usar_reloj uso_reloj_{reloj};
+  rt::usar_consola uso_consola_{consola};
+};
 
 // A run of a program's iniciar over its program-wide objects: every worker's
 // pauses open k times, then held for good.
@@ -243,8 +276,8 @@ inline corrida correr_iniciar(void (*iniciar)(std::int32_t, std::int32_t),
 
   const auto total = static_cast<std::size_t>(p * k);
   EXPECT_TRUE(salida->esperar(extraido, total));
-  EXPECT_TRUE(hasta_que([&] {
-    return puerta->cuantos_detenidos() + prueba::esperando_wait(lleno) ==
+  EXPECT_TRUE(apoyo::hasta([&] {
+    return puerta->cuantos_detenidos() + apoyo::esperando_wait(lleno) ==
            static_cast<std::size_t>(p + c);
   }));
   corrida r{salida->lineas(), reloj->pausas()};

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "azar.h"
 #include "consola.h"
 #include "observador.h"
 #include "reloj.h"
@@ -19,15 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Five philosophers on test threads, each for `vueltas` cycles with pauses
-// that return at once, over forks of their own and the real print permission.
+// Five philosophers of the program's own types on test threads, each for
+// `vueltas` passes with pauses that return at once, over a fork table of the
+// test's own and the real print permission.
 TEST(Filosofos, CincoALaMesaMilesDeVueltasSinVecinosALaVezNiBloqueo) {
   constexpr int n = 5;
   constexpr int vueltas = 600;
   // Freed only when every thread has finished: a deadlocked one keeps it.
   auto* o = new prueba_filosofos::observador(n);
-  std::array<tsemaforo::psemaforo, n + 1> forks{};
-  for (int i = 1; i <= n; ++i) forks[i] = tsemaforo::nuevo_semaforo(1, "tenedor");
+  filosofos::numfilos = n;
+  filosofos::tenedor = new filosofos::vecsemaforos(n);
+  for (int i = 1; i <= n; ++i) (*filosofos::tenedor)[i] = tsemaforo::nuevo_semaforo(1, "tenedor");
 
   auto inicio = std::chrono::steady_clock::now();
   std::vector<std::thread> hilos;
@@ -36,13 +38,14 @@ TEST(Filosofos, CincoALaMesaMilesDeVueltasSinVecinosALaVezNiBloqueo) {
     rt::usar_reloj uso_reloj(o->reloj);
     rt::usar_consola uso_consola(o->consola);
     for (std::int32_t id = 1; id <= n; ++id) {
-      filosofos::tenedores t = id < n ? filosofos::fildiestro::tenedores_de(id, n)
-                                      : filosofos::filzurdo::tenedores_de(id, n);
-      hilos.emplace_back([o, id, primero = forks[t.primero], segundo = forks[t.segundo]] {
+      hilos.emplace_back([o, id] {
         prueba_filosofos::soy(id);
-        rt::generador g(1, 2);
-        g.sembrar();
-        for (int k = 0; k < vueltas; ++k) filosofos::ciclo(id, *primero, *segundo, g);
+        std::unique_ptr<filosofos::filosofo> f;
+        if (id < n) f = std::make_unique<filosofos::fildiestro>(id);
+        else f = std::make_unique<filosofos::filzurdo>(id);
+        f->preparar();
+        f->sembrar();
+        for (int k = 0; k < vueltas; ++k) f->ciclo();
         o->acabado();
       });
     }

@@ -134,7 +134,7 @@ TEST_P(Turnos, UnoDentroCadaVezYLaColaLlevaCadaLinea) {
     p.preparar();
     p.sembrar();
     salida.arrive_and_wait();
-    for (; hechos[yo] < m.turnos && !limite.vencido(); ++hechos[yo]) p.turno();
+    for (; hechos[yo] < m.turnos && !limite.vencido(); ++hechos[yo]) p.ciclo();
     lineas_al_acabar[yo] = lineas.load();
     acabada[yo].store(true);
   };

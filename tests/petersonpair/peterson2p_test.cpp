@@ -43,7 +43,7 @@ TEST_P(UnTurno, PausaEscribeLaLineaYLuegoGuardaElItem) {
   peterson2p::productor p(yo);
   p.preparar();
   p.sembrar();
-  p.turno();
+  p.ciclo();
 
   EXPECT_EQ(pausas, 1);
   EXPECT_EQ(finales, 1);
@@ -66,7 +66,7 @@ TEST_P(UnTurno, LosItemsCuentanHasta999YVuelvenACero) {
   peterson2p::productor p(yo);
   p.preparar();
   p.sembrar();
-  for (int i = 0; i < 1001; ++i) p.turno();
+  for (int i = 0; i < 1001; ++i) p.ciclo();
 
   const std::vector<std::int32_t> items = items_de(consola.piezas());
   ASSERT_EQ(items.size(), 1001u);
@@ -107,12 +107,12 @@ TEST_P(TurnoQueFalla, SueltaElCerrojo) {
   peterson2p::productor p1(1), p2(2);
   p1.preparar();
   p2.preparar();
-  EXPECT_THROW(p1.turno(), std::runtime_error);
+  EXPECT_THROW(p1.ciclo(), std::runtime_error);
   ASSERT_FALSE(peterson2p::estp1.load());
   EXPECT_EQ(peterson2p::cola->cuenta, 0);
 
   fallar = false;
-  p2.turno();  // would wait for good behind a flag left raised
+  p2.ciclo();  // would wait for good behind a flag left raised
   EXPECT_EQ(c::leer(peterson2p::cola), 2001);
   EXPECT_FALSE(peterson2p::estp2.load());
 }
@@ -130,7 +130,7 @@ TEST_F(Peterson2p, LasPausasSalenDeUnGeneradorSembradoConElReloj) {
     p.preparar();
     p.sembrar();
     const std::size_t antes = reloj.pausas().size();
-    for (int i = 0; i < 200; ++i) p.turno();
+    for (int i = 0; i < 200; ++i) p.ciclo();
     std::vector<std::int32_t> v = reloj.pausas();
     return std::vector<std::int32_t>(v.begin() + static_cast<std::ptrdiff_t>(antes), v.end());
   };

@@ -19,8 +19,6 @@ namespace {
 
 namespace cps = consuproducsemaforo;
 using cps::c;
-using productores_consumidores::numerador;
-using tsemaforo::acceso_para_pruebas;
 
 // A queue and its three semaphores of the test's own, with `huecos` free
 // places. Made with new and never freed where blocked threads outlive the test.
@@ -36,13 +34,7 @@ struct almacen {
   cps::estado e{*huecovacio, *huecolleno, *mutexbuff, cola};
 };
 
-class Cola : public testing::Test {
- protected:
-  apoyo::reloj_falso reloj;
-  traza::consola consola;
-  rt::usar_reloj uso_reloj{reloj};
-  rt::usar_consola uso_consola{consola};
-};
+class Cola : public traza::con_traza {};
 
 std::vector<std::int32_t> numeros(const std::vector<traza::linea>& v) {
   std::vector<std::int32_t> r;
@@ -52,44 +44,30 @@ std::vector<std::int32_t> numeros(const std::vector<traza::linea>& v) {
 
 TEST_F(Cola, UnCicloDeCadaUnoEscribeSusLineasPiezaAPieza) {
   almacen a(1000000);
-  std::vector<std::size_t> piezas_al_pausar;  // this thread's alone
-  reloj.al_pausar = [&](std::int32_t) { piezas_al_pausar.push_back(consola.piezas()); };
-  numerador n(3000);
-  rt::generador r(1, 2);
-  std::int32_t dato = -1;
-  for (int i = 0; i < 4; ++i) n.siguiente();
-
-  cps::producir(n, r, a.e);
-  cps::consumir(2, dato, r, a.e);
-
-  using v = std::vector<std::string>;
-  std::vector<v> lineas;
-  for (const traza::linea& l : consola.lineas()) lineas.push_back(l.piezas);
-  EXPECT_EQ(lineas, (std::vector<v>{{"    Producido: ", "3005"},
-                                    {"    Guardado:  ", "3005"},
-                                    {"    Extraido:  ", "3005"},
-                                    {"Consumidor ", "2", ":  ", "3005"}}));
-  EXPECT_EQ(consola.piezas(), 14u) << "each line ends in one line end of its own";
-  EXPECT_EQ(dato, 3005);
+  un_ciclo_de_cada_uno<cps::productor, cps::consumidor>(a.e);
   EXPECT_TRUE(c::esvacia(a.cola));
-  EXPECT_EQ(piezas_al_pausar, (std::vector<std::size_t>{0, 9}));
-  for (std::int32_t s : reloj.pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
 }
 
 // The consumer's emptiness test: should it ever find the queue empty, it
 // extracts nothing, reports the item it had, and gives both semaphores back.
 TEST_F(Cola, UnConsumidorQueHallaLaColaVaciaNoExtraeNada) {
-  almacen a(0);         // should the cycle keep a semaphore, the test hangs on it
+  almacen a(1);  // should the pass keep a semaphore, the test hangs on it
+  cps::productor p(1);
+  cps::consumidor co(1);
+  p.preparar();
+  co.preparar();
+  p.ciclo(a.e);
+  co.ciclo(a.e);         // takes 1001
   a.huecolleno->send();  // an item announced that the queue does not hold
-  rt::generador r(1, 2);
-  std::int32_t dato = 7;
 
-  cps::consumir(1, dato, r, a.e);
+  co.ciclo(a.e);
 
-  EXPECT_EQ(dato, 7);
-  ASSERT_EQ(consola.lineas().size(), 1u);
-  EXPECT_EQ(consola.lineas()[0].piezas, (std::vector<std::string>{"Consumidor ", "1", ":  ", "7"}));
+  const auto lineas = consola.lineas();
+  ASSERT_EQ(lineas.size(), 5u);
+  EXPECT_EQ(lineas.back().piezas, (std::vector<std::string>{"Consumidor ", "1", ":  ", "1001"}));
+  EXPECT_TRUE(c::esvacia(a.cola));
   a.mutexbuff->wait();
+  a.huecovacio->wait();  // the place freed by each pass
   a.huecovacio->wait();
 }
 
@@ -104,15 +82,15 @@ TEST_P(VariosTrabajadores, ExtraenEnElOrdenEnQueSeGuardoSinPasarDelTope) {
   std::vector<std::thread> hilos;
   for (int i = 1; i <= P; ++i)
     hilos.emplace_back([&, i] {
-      numerador n(i * 1000);
-      rt::generador r(1, 2);
-      for (int k = 0; k < K; ++k) cps::producir(n, r, a.e);
+      cps::productor p(i);
+      p.preparar();
+      for (int k = 0; k < K; ++k) p.ciclo(a.e);
     });
   for (int j = 1; j <= C; ++j)
     hilos.emplace_back([&, j] {
-      std::int32_t dato = 0;
-      rt::generador r(1, 2);
-      for (int k = 0; k < K; ++k) cps::consumir(j, dato, r, a.e);
+      cps::consumidor co(j);
+      co.preparar();
+      for (int k = 0; k < K; ++k) co.ciclo(a.e);
     });
   for (auto& t : hilos) t.join();
 
@@ -153,14 +131,13 @@ TEST_F(Cola, SoloProductoresGuardanTantosComoHuecosYSeQuedanEsperando) {
   auto* a = new almacen(huecos);  // the producers stay blocked on it for good
   for (int i = 1; i <= P; ++i)
     std::thread([a, i] {
-      auto* n = new numerador(i * 1000);
-      auto* r = new rt::generador(1, 2);
-      for (;;) cps::producir(*n, *r, a->e);
+      auto* p = new cps::productor(i);
+      p->preparar();
+      for (;;) p->ciclo(a->e);
     }).detach();
 
   ASSERT_TRUE(consola.esperar(traza::producido, std::size_t{huecos + P}));
-  ASSERT_TRUE(traza::hasta_que(
-      [&] { return acceso_para_pruebas::esperando_wait(*a->huecovacio) == std::size_t{P}; }));
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*a->huecovacio) == std::size_t{P}; }));
 
   const auto lineas = consola.lineas();
   EXPECT_EQ(consola.piezas_sueltas(), 0u);

@@ -27,7 +27,9 @@
 
 #include "falsos.h"
 #include "proceso.h"
-#include "semaforo_prueba.h"
+#include "errores.h"
+#include "esperar.h"
+#include "semaforos.h"
 
 namespace {
 
@@ -74,12 +76,15 @@ std::size_t descriptores_abiertos() {
 }
 
 // Callers blocked in the semaphore's wait.
-std::size_t en_espera(tsemaforo::semaforo& s) { return prueba::esperando_wait(s); }
+std::size_t en_espera(tsemaforo::semaforo& s) { return apoyo::esperando_wait(s); }
 
-// Waits for p, failing the test rather than hanging when it never holds.
-template <class Predicado>
-void esperar_hasta(Predicado p) {
-  ASSERT_TRUE(prueba::hasta(p));
+// A reader or writer of the program's own type, made ready as its start
+// would make it, and never started: the test runs its passes.
+template <class T>
+std::unique_ptr<T> hecho(std::int32_t id) {
+  auto t = std::make_unique<T>(id);
+  t->preparar();
+  return t;
 }
 
 std::int32_t lectores_dentro() {
@@ -186,9 +191,9 @@ TEST_F(LectoresEscritores, ElLectorTomaHasta10CaracteresDeLaPrimeraLinea) {
   for (const caso& c : casos) {
     SCOPED_TRACE(testing::Message() << "contents \"" << c.contenido << "\"");
     poner_fichero(c.contenido);
-    le::lector r(++id);
+    auto r = hecho<le::lector>(++id);
     std::size_t antes = consola.piezas().size();
-    r.pasada();
+    r->ciclo();
     auto piezas = consola.piezas();
     ASSERT_EQ(piezas.size(), antes + 5);
     EXPECT_EQ(std::vector<std::string>(piezas.begin() + static_cast<long>(antes), piezas.end()),
@@ -205,11 +210,11 @@ TEST_F(LectoresEscritores, ElEscritorDejaUnaSolaLineaConLaImagenDeSuValor) {
   const char* anteriores[] = {"", " 1003\n", "uno\ndos\ntres\n", "123456789012345678901234567890",
                               "\n\n\n"};
   std::int32_t valor = 2000;
-  le::escritor w(2);
+  auto w = hecho<le::escritor>(2);
   for (const char* anterior : anteriores) {
     SCOPED_TRACE(testing::Message() << "earlier contents \"" << anterior << "\"");
     poner_fichero(anterior);
-    w.pasada();
+    w->ciclo();
     ++valor;
     EXPECT_EQ(contenido_del_fichero(), rt::imagen(valor) + "\n");
     EXPECT_EQ(lineas().back(), linea_de_escritor(2, valor));
@@ -217,8 +222,8 @@ TEST_F(LectoresEscritores, ElEscritorDejaUnaSolaLineaConLaImagenDeSuValor) {
 }
 
 TEST_F(LectoresEscritores, LosValoresDeUnEscritorVanDe1A999Luego0) {
-  le::escritor w(1);
-  for (int i = 0; i < 1001; ++i) w.pasada();
+  auto w = hecho<le::escritor>(1);
+  for (int i = 0; i < 1001; ++i) w->ciclo();
   auto l = lineas();
   ASSERT_EQ(l.size(), 1001u);
   EXPECT_EQ(l[0], "El Escritor 1 escribe 1001");
@@ -234,11 +239,11 @@ TEST_F(LectoresEscritores, LosValoresDeUnEscritorVanDe1A999Luego0) {
 
 TEST_F(LectoresEscritores, DosLectoresEstanDentroALaVez) {
   retener("El Lector ");
-  le::lector r1(1), r2(2);
-  std::thread t1([&] { r1.pasada(); });
+  auto r1 = hecho<le::lector>(1), r2 = hecho<le::lector>(2);
+  std::thread t1([&] { r1->ciclo(); });
   retenidas.esperar_llegadas(1);  // reader 1 is inside, printing
-  std::thread t2([&] { r2.pasada(); });
-  esperar_hasta([] { return en_espera(le::permisoimpresion) == 1; });  // reader 2 has read too
+  std::thread t2([&] { r2->ciclo(); });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::permisoimpresion) == 1; }));  // reader 2 has read too
   EXPECT_EQ(lectores_dentro(), 2);
   retenidas.soltar();
   retenidas.soltar();
@@ -249,16 +254,16 @@ TEST_F(LectoresEscritores, DosLectoresEstanDentroALaVez) {
 
 TEST_F(LectoresEscritores, MientrasUnEscritorTieneElPermisoNingunLectorLee) {
   retener("El Escritor ");
-  le::escritor w(1);
-  le::lector r1(1), r2(2);
-  std::thread tw([&] { w.pasada(); });
+  auto w = hecho<le::escritor>(1);
+  auto r1 = hecho<le::lector>(1), r2 = hecho<le::lector>(2);
+  std::thread tw([&] { w->ciclo(); });
   retenidas.esperar_llegadas(1);  // the writer has written and is printing, still holding permiso
-  std::thread t1([&] { r1.pasada(); });
-  esperar_hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; });
+  std::thread t1([&] { r1->ciclo(); });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; }));
   EXPECT_EQ(en_espera(le::permiso), 1u) << "the first reader in must wait for the writer";
-  std::thread t2([&] { r2.pasada(); });
+  std::thread t2([&] { r2->ciclo(); });
   // The first reader waits holding mutexlect, so the next one waits behind it.
-  esperar_hasta([] { return en_espera(le::mutexlect) + en_espera(le::permisoimpresion) > 0; });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::mutexlect) + en_espera(le::permisoimpresion) > 0; }));
   EXPECT_EQ(en_espera(le::mutexlect), 1u);
   EXPECT_EQ(retenidas.llegadas(), 1) << "a reader printed while the writer held the file";
   retenidas.soltar();
@@ -277,16 +282,16 @@ TEST_F(LectoresEscritores, MientrasUnEscritorTieneElPermisoNingunLectorLee) {
 // has left, while new readers keep entering past it.
 TEST_F(LectoresEscritores, ElEscritorEsperaAQueSalgaElUltimoLectorDelGrupo) {
   retener("El Lector ");
-  le::lector r1(1), r2(2), r3(3);
-  le::escritor w(1);
-  std::thread t1([&] { r1.pasada(); });
+  auto r1 = hecho<le::lector>(1), r2 = hecho<le::lector>(2), r3 = hecho<le::lector>(3);
+  auto w = hecho<le::escritor>(1);
+  std::thread t1([&] { r1->ciclo(); });
   retenidas.esperar_llegadas(1);
-  std::thread tw([&] { w.pasada(); });
-  esperar_hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; });
+  std::thread tw([&] { w->ciclo(); });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; }));
   ASSERT_EQ(en_espera(le::permiso), 1u) << "the writer must wait for the readers' group";
 
-  std::thread t2([&] { r2.pasada(); });
-  esperar_hasta([] { return en_espera(le::permisoimpresion) == 1; });  // entered past the writer, read
+  std::thread t2([&] { r2->ciclo(); });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::permisoimpresion) == 1; }));  // entered past the writer, read
   EXPECT_EQ(lectores_dentro(), 2);
   retenidas.soltar();  // reader 1 prints and leaves; reader 2 takes the console
   retenidas.esperar_llegadas(2);
@@ -294,8 +299,8 @@ TEST_F(LectoresEscritores, ElEscritorEsperaAQueSalgaElUltimoLectorDelGrupo) {
   EXPECT_EQ(lectores_dentro(), 1);
   EXPECT_EQ(en_espera(le::permiso), 1u) << "the writer got in while a reader was inside";
 
-  std::thread t3([&] { r3.pasada(); });
-  esperar_hasta([] { return en_espera(le::permisoimpresion) == 1; });
+  std::thread t3([&] { r3->ciclo(); });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::permisoimpresion) == 1; }));
   retenidas.soltar();  // reader 2 leaves, reader 3 is inside
   retenidas.esperar_llegadas(3);
   t2.join();
@@ -319,15 +324,15 @@ TEST_F(LectoresEscritores, NingunLectorVeUnValorVacioNiAMedias) {
   std::vector<std::thread> hilos;
   std::vector<std::unique_ptr<le::lector>> rs;
   std::vector<std::unique_ptr<le::escritor>> ws;
-  for (int i = 1; i <= lectores; ++i) rs.push_back(std::make_unique<le::lector>(i));
-  for (int i = 1; i <= escritores; ++i) ws.push_back(std::make_unique<le::escritor>(i));
+  for (int i = 1; i <= lectores; ++i) rs.push_back(hecho<le::lector>(i));
+  for (int i = 1; i <= escritores; ++i) ws.push_back(hecho<le::escritor>(i));
   for (auto& r : rs)
     hilos.emplace_back([&r] {
-      for (int i = 0; i < pasadas_de_lector; ++i) r->pasada();
+      for (int i = 0; i < pasadas_de_lector; ++i) r->ciclo();
     });
   for (auto& w : ws)
     hilos.emplace_back([&w] {
-      for (int i = 0; i < pasadas_de_escritor; ++i) w->pasada();
+      for (int i = 0; i < pasadas_de_escritor; ++i) w->ciclo();
     });
   for (auto& h : hilos) h.join();
 
@@ -353,12 +358,14 @@ TEST_F(LectoresEscritores, NingunLectorVeUnValorVacioNiAMedias) {
             << lecturas << "\n";
 }
 
-// The data file failing: the worker reports it on standard error, gives back
-// what it holds, closes what it opened and ends; the others go on.
+// The data file failing: the worker gives back what it holds, closes what it
+// opened, reports it on standard error as it ends, and ends; the others go on.
+// The worker runs as a task of its own here, as in the program.
 struct caso_de_fallo {
   const char* nombre;
   bool es_escritor;
   void (*romper)();
+  const char* operacion;  // the one that fails
   int error;
 };
 
@@ -376,27 +383,23 @@ void hacer_dispositivo_lleno() {
 
 class FalloDelFichero : public LectoresEscritores, public testing::WithParamInterface<caso_de_fallo> {};
 
-TEST_P(FalloDelFichero, ElTrabajadorLoDiceLoSueltaTodoYAcaba) {
+TEST_P(FalloDelFichero, ElTrabajadorLoSueltaTodoLoDiceYAcaba) {
   const caso_de_fallo& c = GetParam();
   if (c.romper == hacer_dispositivo_lleno && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   c.romper();
   auto tipo = fs::symlink_status(fichero).type();
 
-  testing::internal::CaptureStderr();
-  std::size_t descriptores = descriptores_abiertos();
-  try {
-    if (c.es_escritor) le::escritor(1).pasada();
-    else le::lector(1).pasada();
-    ADD_FAILURE() << "the pass did not fail";
-  } catch (const le::fallo_de_fichero& f) {
-    EXPECT_EQ(f.code().value(), c.error) << f.what();
-  }
-  EXPECT_EQ(descriptores_abiertos(), descriptores) << "the file was left open";
-  std::vector<std::string> errores = apoyo::lineas(testing::internal::GetCapturedStderr());
+  apoyo::errores_capturados errores;
+  const std::size_t descriptores = descriptores_abiertos();
+  if (c.es_escritor) rt::crear<le::escritor>("pe", 1);
+  else rt::crear<le::lector>("pl", 1);
+  const std::vector<std::string> informe = errores.lineas(1);
 
-  ASSERT_EQ(errores.size(), 1u);
-  EXPECT_NE(errores[0].find(fichero), std::string::npos) << errores[0];
-  EXPECT_NE(errores[0].find(std::strerror(c.error)), std::string::npos) << errores[0];
+  ASSERT_EQ(informe.size(), 1u);
+  EXPECT_EQ(informe[0], std::string(c.es_escritor ? "Escritor" : "Lector") + " 1: no puede " +
+                            c.operacion + " " + fichero + ": " + std::strerror(c.error));
+  EXPECT_EQ(reloj.pausas().size(), 1u) << "the worker went on after its failed pass";
+  EXPECT_EQ(descriptores_abiertos(), descriptores) << "the file was left open";
   EXPECT_TRUE(consola.texto().empty()) << "a failed pass printed a line";
   EXPECT_EQ(fs::symlink_status(fichero).type(), tipo) << "the worker made, replaced or removed the file";
   EXPECT_TRUE(libre(le::mutexlect));
@@ -405,38 +408,41 @@ TEST_P(FalloDelFichero, ElTrabajadorLoDiceLoSueltaTodoYAcaba) {
   EXPECT_EQ(lectores_dentro(), 0);
 
   poner_fichero(" 1003\n");
-  le::lector(2).pasada();
-  le::escritor(3).pasada();
-  le::lector(4).pasada();
+  hecho<le::lector>(2)->ciclo();
+  hecho<le::escritor>(3)->ciclo();
+  hecho<le::lector>(4)->ciclo();
   EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_lector(2, " 1003"), linea_de_escritor(3, 3001),
                                                  linea_de_lector(4, " 3001")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FalloDelFichero,
-    testing::Values(caso_de_fallo{"LectorSinFichero", false, quitar, ENOENT},
-                    caso_de_fallo{"LectorQueNoPuedeLeer", false, hacer_directorio, EISDIR},
-                    caso_de_fallo{"EscritorSinFichero", true, quitar, ENOENT},
-                    caso_de_fallo{"EscritorQueNoPuedeAbrir", true, hacer_directorio, EISDIR},
-                    caso_de_fallo{"EscritorQueNoPuedeEscribir", true, hacer_dispositivo_lleno, ENOSPC}),
+    testing::Values(caso_de_fallo{"LectorSinFichero", false, quitar, "abrir", ENOENT},
+                    caso_de_fallo{"LectorQueNoPuedeLeer", false, hacer_directorio, "leer", EISDIR},
+                    caso_de_fallo{"EscritorSinFichero", true, quitar, "abrir", ENOENT},
+                    caso_de_fallo{"EscritorQueNoPuedeAbrir", true, hacer_directorio, "abrir", EISDIR},
+                    caso_de_fallo{"EscritorQueNoPuedeEscribir", true, hacer_dispositivo_lleno, "escribir",
+                                  ENOSPC}),
     [](const testing::TestParamInfo<caso_de_fallo>& i) { return std::string(i.param.nombre); });
 
 // A reader that fails while others are inside leaves by the normal way out:
 // the group keeps permiso until its last reader has left.
 TEST_F(LectoresEscritores, UnLectorQueFallaDentroDelGrupoNoLeQuitaElPermiso) {
   retener("El Lector ");
-  le::lector r1(1), r2(2);
-  le::escritor w(1);
-  std::thread t1([&] { r1.pasada(); });
+  auto r1 = hecho<le::lector>(1);
+  auto w = hecho<le::escritor>(1);
+  std::thread t1([&] { r1->ciclo(); });
   retenidas.esperar_llegadas(1);
   quitar();
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(r2.pasada(), le::fallo_de_fichero);
-  EXPECT_EQ(apoyo::lineas(testing::internal::GetCapturedStderr()).size(), 1u);
+  {
+    apoyo::errores_capturados errores;
+    rt::crear<le::lector>("pl", 2);  // fails its first pass and ends
+    EXPECT_EQ(errores.lineas(1).size(), 1u);
+  }
   ASSERT_EQ(lectores_dentro(), 1) << "the failed reader is still counted inside";
 
-  std::thread tw([&] { w.pasada(); });
-  esperar_hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; });
+  std::thread tw([&] { w->ciclo(); });
+  ASSERT_TRUE(apoyo::hasta([] { return en_espera(le::permiso) + en_espera(le::permisoimpresion) > 0; }));
   EXPECT_EQ(en_espera(le::permiso), 1u) << "the failed reader gave permiso away from the group";
   poner_fichero(" 1003\n");
   retenidas.soltar();
@@ -490,8 +496,8 @@ TEST(Iniciar, CreaLosLectoresYLuegoLosEscritores) {
   EXPECT_EQ(escritores, 2);
   ASSERT_NE(le::pl, nullptr);
   ASSERT_NE(le::pe, nullptr);
-  EXPECT_EQ(le::pl->id(), 3);
-  EXPECT_EQ(le::pe->id(), 2);
+  EXPECT_EQ(le::pl->id, 3);
+  EXPECT_EQ(le::pe->id, 2);
 }
 
 }  // namespace

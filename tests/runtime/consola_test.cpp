@@ -111,8 +111,22 @@ TEST(Consola, LaConsolaRealEscribeEnLaSalidaEstandarSinRetenerNada) {
   EXPECT_EQ(llegado, "Consumidor -12\n");
 }
 
-TEST(Consola, UnaEscrituraFallidaSeDenuncia) {
-  EXPECT_THROW(rt::escribir_todo(-1, "x"), std::system_error);
+// Standard output closed: the piece fails in the writing task, with the
+// write's cause.
+TEST(Consola, UnaEscrituraFallidaSeDenunciaEnQuienEscribe) {
+  std::fflush(stdout);
+  const int salida_original = ::dup(STDOUT_FILENO);
+  ASSERT_GE(salida_original, 0);
+  ::close(STDOUT_FILENO);
+  int codigo = 0;
+  try {
+    rt::escribir("x");
+  } catch (const std::system_error& e) {
+    codigo = e.code().value();
+  }
+  ::dup2(salida_original, STDOUT_FILENO);
+  ::close(salida_original);
+  EXPECT_EQ(codigo, EBADF);
 }
 
 }  // namespace

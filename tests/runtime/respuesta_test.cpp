@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "descriptor.h"
 #include "falsos.h"
 #include "respuesta.h"
 
@@ -345,7 +346,7 @@ class Tuberia : public testing::Test {
     cerrar_escritura();
     ::close(extremos_[0]);
   }
-  void escribir(const std::string& texto) { rt::escribir_todo(extremos_[1], texto); }
+  void escribir(const std::string& texto) { ASSERT_EQ(rt::escribir_todo(extremos_[1], texto), 0); }
   void cerrar_escritura() {
     if (extremos_[1] >= 0) ::close(extremos_[1]);
     extremos_[1] = -1;
@@ -404,7 +405,7 @@ TEST(FuenteDescriptor, UnFalloDeLecturaNoPasaPorFinDeLaEntrada) {
 TEST(Preguntar, EscribeLaPreguntaLeeDeLaEntradaEstandarYCierraLaLinea) {
   int extremos[2];
   ASSERT_EQ(::pipe(extremos), 0);
-  rt::escribir_todo(extremos[1], "  5 7\n");
+  ASSERT_EQ(rt::escribir_todo(extremos[1], "  5 7\n"), 0);
   ::close(extremos[1]);
   const int entrada_original = ::dup(STDIN_FILENO);
   ASSERT_GE(entrada_original, 0);

@@ -120,7 +120,7 @@ TEST(Tarea, ArrancarJuntasLanzaTodasAntesDeEsperarANinguna) {
   std::atomic<int> empezadas{0};
   auto* a = new pareja(empezadas);
   auto* b = new pareja(empezadas);
-  rt::inicio inicios[] = {{a, "a", rt::clase::cliente}, {b, "b", rt::clase::cliente}};
+  rt::inicio inicios[] = {{a, "a"}, {b, "b"}};
   rt::arrancar_juntas(inicios);
   EXPECT_TRUE(a->vio_a_la_otra);
   EXPECT_TRUE(b->vio_a_la_otra);

@@ -19,6 +19,13 @@ TEST(FinDePrograma, SemaforosOciososNoLoMantienenVivo) {
   EXPECT_LT(r.duracion.count(), 5000);  // ends at once; the bound only tells it from a hang
 }
 
+TEST(FinDePrograma, UnServidorQueAcabaConElProgramaNoLoMantieneVivoArranqueloQuienLoArranque) {
+  auto r = correr("4\n", 10000);
+  EXPECT_TRUE(r.termino);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.errores, "");
+}
+
 TEST(FinDePrograma, UnTrabajadorBloqueadoParaSiempreLoMantieneVivo) {
   auto r = correr("1\n", 1500);
   EXPECT_FALSE(r.termino);

@@ -5,6 +5,7 @@
 #include "consola.h"
 #include "programa.h"
 #include "respuesta.h"
+#include "servidor.h"
 #include "tsemaforo.h"
 
 namespace {
@@ -12,7 +13,25 @@ namespace {
 tsemaforo::semaforo lleno{0, "lleno"};
 tsemaforo::semaforo cerrojo{1, "cerrojo"};
 
-enum caso { ocioso = 0, bloqueado = 1, trabajador_que_acaba = 2, trabajador_que_falla = 3 };
+enum caso {
+  ocioso = 0,
+  bloqueado = 1,
+  trabajador_que_acaba = 2,
+  trabajador_que_falla = 3,
+  servidor_por_crear = 4,
+};
+
+// A server that ends with the program, started as any task is: how it ends
+// is its own, whoever starts it.
+class servidor_suelto final : public rt::servidor<1> {
+ public:
+  servidor_suelto() : rt::servidor<1>(rt::fin::con_el_programa) {}
+
+ private:
+  void ejecutar() override {
+    while (rt::llamada* ll = aceptar({true})) liberar(ll);
+  }
+};
 
 class trabajador : public rt::tarea {
  public:
@@ -35,7 +54,8 @@ class trabajador : public rt::tarea {
 void principal() {
   int c = rt::leer_respuesta();
   tsemaforo::nuevo_semaforo(1, "del_principal");
-  if (c != ocioso) rt::crear<trabajador>("trabajador", c);
+  if (c == servidor_por_crear) rt::crear<servidor_suelto>("suelto");
+  else if (c != ocioso) rt::crear<trabajador>("trabajador", c);
 }
 
 }  // namespace

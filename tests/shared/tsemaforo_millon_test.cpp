@@ -3,7 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "semaforo_prueba.h"
+#include "esperar.h"
+#include "semaforos.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(Semaforo, UnMillonDeWaitSinSendYElSiguienteEspera) {
     s->wait();
     hecho = true;
   });
-  ASSERT_TRUE(prueba::hasta([&] { return prueba::esperando_wait(*s) == 1; }));
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*s) == 1; }));
   EXPECT_FALSE(hecho);
   s->send();
   ultimo.join();

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "semaforo_prueba.h"
+#include "esperar.h"
+#include "semaforos.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ TEST(Semaforo, ConCuentaCeroElPrimerWaitEsperaAUnSend) {
   psemaforo s = nuevo_semaforo(0, "huecolleno");
   {
     llamador w(s, llamador::wait);
-    ASSERT_TRUE(prueba::hasta([&] { return prueba::esperando_wait(*s) == 1; }));
+    ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*s) == 1; }));
     EXPECT_FALSE(w.hecho());
     s->send();
-    ASSERT_TRUE(prueba::hasta([&] { return w.hecho(); }));
+    ASSERT_TRUE(apoyo::hasta([&] { return w.hecho(); }));
   }
   // The count is back at 0: the next wait blocks again.
   llamador w2(s, llamador::wait);
-  ASSERT_TRUE(prueba::hasta([&] { return prueba::esperando_wait(*s) == 1; }));
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*s) == 1; }));
   s->send();
 }
 
@@ -62,16 +63,16 @@ TEST(Semaforo, ComoCerrojoSeCedeEnElOrdenDeLlegada) {
         orden.push_back(i);
       }
     });
-    ASSERT_TRUE(prueba::hasta([&] { return prueba::esperando_wait(*s) == std::size_t(i); }));
+    ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*s) == std::size_t(i); }));
   }
   // Each send releases exactly one, the one that called first.
   for (std::size_t liberados = 1; liberados <= 2; ++liberados) {
     s->send();
-    ASSERT_TRUE(prueba::hasta([&] {
+    ASSERT_TRUE(apoyo::hasta([&] {
       std::lock_guard l(mu);
       return orden.size() == liberados;
     }));
-    EXPECT_EQ(prueba::esperando_wait(*s), 2 - liberados);
+    EXPECT_EQ(apoyo::esperando_wait(*s), 2 - liberados);
   }
   for (auto& t : otros) t.join();
   EXPECT_EQ(orden, (std::vector<int>{1, 2}));
@@ -87,23 +88,23 @@ class Pasadas : public ::testing::Test {
   };
 
   std::vector<std::string> servir_por_pasadas(psemaforo s, const std::vector<quien>& llegadas) {
-    rt::servidor<2>& srv = prueba::servidor(*s);
-    srv.retener();
+    rt::servidor<2>& srv = apoyo::servidor(*s);
+    rt::acceso_para_pruebas::retener(srv);
     std::vector<std::unique_ptr<llamador>> hilos;
     std::size_t w = 0, e = 0;
     for (const quien& q : llegadas) {
       hilos.push_back(std::make_unique<llamador>(s, q.tipo));
       if (q.tipo == llamador::wait) ++w;
       else ++e;
-      EXPECT_TRUE(prueba::hasta(
-          [&] { return prueba::esperando_wait(*s) == w && prueba::esperando_send(*s) == e; }));
+      EXPECT_TRUE(apoyo::hasta(
+          [&] { return apoyo::esperando_wait(*s) == w && apoyo::esperando_send(*s) == e; }));
     }
     std::vector<std::string> servidos;
     std::vector<bool> visto(llegadas.size());
     for (std::size_t paso = 0; paso < llegadas.size(); ++paso) {
-      srv.paso();
+      rt::acceso_para_pruebas::paso(srv);
       std::size_t cual = llegadas.size();
-      EXPECT_TRUE(prueba::hasta([&] {
+      EXPECT_TRUE(apoyo::hasta([&] {
         for (std::size_t i = 0; i < hilos.size(); ++i)
           if (!visto[i] && hilos[i]->hecho()) cual = i;
         return cual < llegadas.size();
@@ -112,7 +113,7 @@ class Pasadas : public ::testing::Test {
       visto[cual] = true;
       servidos.push_back(llegadas[cual].nombre);
     }
-    srv.soltar();
+    rt::acceso_para_pruebas::soltar(srv);
     return servidos;
   }
 };
@@ -142,7 +143,7 @@ TEST(Semaforo, UnSendSinNadieEsperandoSubeLaCuentaPorEncimaDeLaInicial) {
   s->send();  // 3
   for (int i = 0; i < 3; ++i) s->wait();
   llamador cuarto(s, llamador::wait);
-  ASSERT_TRUE(prueba::hasta([&] { return prueba::esperando_wait(*s) == 1; }));
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*s) == 1; }));
   EXPECT_FALSE(cuarto.hecho());
   s->send();
 }
@@ -168,6 +169,26 @@ TEST(Semaforo, LoEscritoAntesDeUnaPeticionLoVeElServidoDespues) {
 
 TEST(Semaforo, UnValorInicialNegativoSeRechaza) {
   EXPECT_THROW(nuevo_semaforo(-1, "negativo"), std::invalid_argument);
+}
+
+// A semaphore whose server has ended, as at the end of a program: a request
+// fails at once in the caller instead of blocking.
+TEST(Semaforo, UnaPeticionAUnServidorTerminadoFallaEnElLlamador) {
+  psemaforo s = nuevo_semaforo(1, "terminado");
+  s->wait();
+  s->send();
+  rt::acceso_para_pruebas::terminar(apoyo::servidor(*s));
+  bool fallo = false;
+  ASSERT_TRUE(apoyo::hasta([&] {
+    try {
+      s->wait();
+      s->send();  // still served: the server had not ended yet
+    } catch (const rt::servidor_terminado&) {
+      fallo = true;
+    }
+    return fallo;
+  }));
+  EXPECT_THROW(s->send(), rt::servidor_terminado);
 }
 
 }  // namespace

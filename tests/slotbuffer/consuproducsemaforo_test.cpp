@@ -17,8 +17,6 @@
 namespace {
 
 namespace cps = consuproducsemaforo;
-using productores_consumidores::numerador;
-using tsemaforo::acceso_para_pruebas;
 
 // A slot and its two semaphores of the test's own, as the program starts them.
 // Made with new and never freed where blocked threads outlive the test.
@@ -29,40 +27,12 @@ struct hueco {
   cps::estado e{*huecovacio, *huecolleno, buffer};
 };
 
-class Hueco : public testing::Test {
- protected:
-  apoyo::reloj_falso reloj;
-  traza::consola consola;
-  rt::usar_reloj uso_reloj{reloj};
-  rt::usar_consola uso_consola{consola};
-};
+class Hueco : public traza::con_traza {};
 
 TEST_F(Hueco, UnCicloDeCadaUnoEscribeSusLineasPiezaAPieza) {
   hueco h;
-  std::vector<std::size_t> piezas_al_pausar;  // this thread's alone
-  reloj.al_pausar = [&](std::int32_t) { piezas_al_pausar.push_back(consola.piezas()); };
-  numerador n(3000);
-  rt::generador r(1, 2);
-  std::int32_t dato = -1;
-  for (int i = 0; i < 4; ++i) n.siguiente();
-
-  cps::producir(n, r, h.e);
-  cps::consumir(2, dato, r, h.e);
-
-  using v = std::vector<std::string>;
-  std::vector<v> lineas;
-  for (const traza::linea& l : consola.lineas()) lineas.push_back(l.piezas);
-  EXPECT_EQ(lineas, (std::vector<v>{{"    Producido: ", "3005"},
-                                    {"    Guardado:  ", "3005"},
-                                    {"    Extraido:  ", "3005"},
-                                    {"Consumidor ", "2", ":  ", "3005"}}));
-  EXPECT_EQ(consola.piezas(), 14u) << "each line ends in one line end of its own";
-  EXPECT_EQ(dato, 3005);
-  EXPECT_EQ(h.buffer, 3005) << "the slot keeps its value";
-  // The producer pauses before it makes its item, the consumer after it has
-  // given the slot back and before it reports.
-  EXPECT_EQ(piezas_al_pausar, (std::vector<std::size_t>{0, 9}));
-  for (std::int32_t s : reloj.pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
+  un_ciclo_de_cada_uno<cps::productor, cps::consumidor>(h.e);
+  EXPECT_EQ(h.buffer, 3001) << "the slot keeps its value";
 }
 
 TEST_F(Hueco, VariosProductoresYConsumidoresAlternanGuardarYExtraer) {
@@ -71,15 +41,15 @@ TEST_F(Hueco, VariosProductoresYConsumidoresAlternanGuardarYExtraer) {
   std::vector<std::thread> hilos;
   for (int i = 1; i <= P; ++i)
     hilos.emplace_back([&, i] {
-      numerador n(i * 1000);
-      rt::generador r(1, 2);
-      for (int k = 0; k < K; ++k) cps::producir(n, r, h.e);
+      cps::productor p(i);
+      p.preparar();
+      for (int k = 0; k < K; ++k) p.ciclo(h.e);
     });
   for (int j = 1; j <= C; ++j)
     hilos.emplace_back([&, j] {
-      std::int32_t dato = 0;
-      rt::generador r(1, 2);
-      for (int k = 0; k < K; ++k) cps::consumir(j, dato, r, h.e);
+      cps::consumidor c(j);
+      c.preparar();
+      for (int k = 0; k < K; ++k) c.ciclo(h.e);
     });
   for (auto& t : hilos) t.join();
 
@@ -116,14 +86,13 @@ TEST_P(SoloProductores, LlenanElHuecoUnaVezYSeQuedanEsperando) {
   auto* h = new hueco;  // the producers stay blocked on it for good
   for (int i = 1; i <= P; ++i)
     std::thread([h, i] {
-      auto* n = new numerador(i * 1000);
-      auto* r = new rt::generador(1, 2);
-      for (;;) cps::producir(*n, *r, h->e);
+      auto* p = new cps::productor(i);
+      p->preparar();
+      for (;;) p->ciclo(h->e);
     }).detach();
 
   ASSERT_TRUE(consola.esperar(traza::producido, std::size_t(P) + 1));
-  ASSERT_TRUE(traza::hasta_que(
-      [&] { return acceso_para_pruebas::esperando_wait(*h->huecovacio) == std::size_t(P); }));
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(*h->huecovacio) == std::size_t(P); }));
 
   const auto lineas = consola.lineas();
   EXPECT_EQ(consola.piezas_sueltas(), 0u);

@@ -24,7 +24,7 @@ std::vector<std::string> lineas_enteras(const std::string& salida) {
 
 // One producer and one consumer: each item is written as made, then as
 // consumed, turn after turn, one line per pause of 1 or 2 seconds.
-TEST(Ticketqueue, OneProducerAndOneConsumerAlternate) {
+TEST(Ticketqueue, UnProductorYUnConsumidorAlternan) {
   apoyo::resultado r = apoyo::ejecutar(RUTA_TICKETQUEUE, {"1\n1\n", 7000ms, ""});
   EXPECT_FALSE(r.termino);
   ASSERT_EQ(r.salida.substr(0, preguntas.size()), preguntas);
@@ -40,7 +40,7 @@ TEST(Ticketqueue, OneProducerAndOneConsumerAlternate) {
 
 // No worker at all: the prompts and their line ends, then nothing, and the
 // ticket server keeps the program running.
-TEST(Ticketqueue, NoWorkersWritesOnlyThePromptsAndKeepsRunning) {
+TEST(Ticketqueue, SinTrabajadoresSoloEscribeLasPreguntasYSigue) {
   apoyo::resultado r = apoyo::ejecutar(RUTA_TICKETQUEUE, {"0\n0\n", 1500ms, ""});
   EXPECT_FALSE(r.termino);
   EXPECT_EQ(r.salida, preguntas);
@@ -49,7 +49,7 @@ TEST(Ticketqueue, NoWorkersWritesOnlyThePromptsAndKeepsRunning) {
 
 // A bad answer, or the input ending before the second answer, ends the
 // program with a report and status 1 before any worker exists.
-TEST(Ticketqueue, BadAnswerEndsWithStatusOne) {
+TEST(Ticketqueue, UnaRespuestaMalaAcabaConEstadoUno) {
   for (std::string entrada : {"x\n", "1\n", "99999999999\n2\n"}) {
     SCOPED_TRACE(entrada);
     apoyo::resultado r = apoyo::ejecutar(RUTA_TICKETQUEUE, {entrada, 5000ms, ""});

@@ -27,9 +27,9 @@ void PrintTo(const mezcla& m, std::ostream* os) {
 
 class Estres : public turnos::con_turnos, public ::testing::WithParamInterface<mezcla> {};
 
-TEST_P(Estres, TurnsKeepExclusionOrderAndFifo) {
+TEST_P(Estres, LosTurnosGuardanExclusionOrdenYFifo) {
   const mezcla& m = GetParam();
-  te::disponer(m.productores, m.consumidores);
+  te::iniciaestado(m.productores, m.consumidores);
   std::vector<trabajador> ts;
   for (std::int32_t i = 1; i <= m.productores; ++i) ts.push_back({true, i, m.vueltas});
   for (std::int32_t j = 1; j <= m.consumidores; ++j) ts.push_back({false, j, m.vueltas});

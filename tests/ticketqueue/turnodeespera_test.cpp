@@ -26,7 +26,7 @@ te::ticket* servidor_de_pruebas() {
 }
 
 // The counter handed out, then advanced by the step as it stands, wrapping.
-TEST(Ticket, HandsOutTheCounterAndAdvancesItByTheStep) {
+TEST(Ticket, DaElContadorYLoAvanzaElPaso) {
   struct caso {
     std::int32_t inicio, paso;
     std::vector<std::int32_t> esperados;  // three draws, then the counter
@@ -56,7 +56,7 @@ TEST(Ticket, HandsOutTheCounterAndAdvancesItByTheStep) {
 
 // Callers that all draw at once get every number exactly once, each caller's
 // in increasing order, and the counter moves one step per request.
-TEST(Ticket, ConcurrentCallersGetConsecutiveNumbersWithNoGapOrRepeat) {
+TEST(Ticket, LlamadoresALaVezRecibenNumerosSeguidosSinHuecoNiRepeticion) {
   constexpr int hilos = 6, llamadas = 5000;
   te::ticket* t = servidor_de_pruebas();
   std::atomic<std::int32_t> contador{1};
@@ -91,7 +91,7 @@ TEST(Ticket, ConcurrentCallersGetConsecutiveNumbersWithNoGapOrRepeat) {
 
 // Negative counts take no slot, so the consumers' slots start right after
 // the producers' and every worker that runs has one.
-TEST(Disponer, LaysOutOneSlotPerWorkerWithNegativeCountsAsZero) {
+TEST(Iniciaestado, DaUnHuecoPorTrabajadorYLasCuentasNegativasValenCero) {
   struct caso {
     std::int32_t productores, consumidores, numproduc, slots;
   };
@@ -101,7 +101,7 @@ TEST(Disponer, LaysOutOneSlotPerWorkerWithNegativeCountsAsZero) {
   for (const caso& k : casos) {
     SCOPED_TRACE(std::to_string(k.productores) + ", " + std::to_string(k.consumidores));
     te::ticket* anterior = te::pt;
-    te::disponer(k.productores, k.consumidores);
+    te::iniciaestado(k.productores, k.consumidores);
     EXPECT_EQ(te::numproduc, k.numproduc);
     ASSERT_NE(te::cola, nullptr);
     EXPECT_TRUE(te::c::esvacia(te::cola));
@@ -118,27 +118,27 @@ TEST(Disponer, LaysOutOneSlotPerWorkerWithNegativeCountsAsZero) {
 
 // More slots than 32-bit indices reach cannot be laid out; the failure comes
 // before any server exists.
-TEST(Disponer, FailsAsMemoryExhaustedBeforeTheServerWhenSlotsOverflow) {
+TEST(Iniciaestado, SinIndicesParaTodosLosHuecosFallaComoMemoriaAgotadaAntesDelServidor) {
   te::pt = nullptr;
-  EXPECT_THROW(te::disponer(maximo, 1), std::bad_alloc);
+  EXPECT_THROW(te::iniciaestado(maximo, 1), std::bad_alloc);
   EXPECT_EQ(te::pt, nullptr);
 }
 
-class Vuelta : public turnos::con_turnos {};
+class Ciclo : public turnos::con_turnos {};
 
 // With one producer and one consumer taking turns, each item is written as
 // made and then as consumed, each after a pause of 1 or 2 seconds.
-TEST_F(Vuelta, ProducerAndConsumerAlternate) {
-  te::disponer(1, 1);
+TEST_F(Ciclo, ProductorYConsumidorAlternan) {
+  te::iniciaestado(1, 1);
   te::productor p(1);
   te::consumidor c(1);
   p.preparar();
   c.preparar();
   for (int i = 0; i < 3; ++i) {
     turnos::mi_slot = 1;
-    p.vuelta();
+    p.ciclo();
     turnos::mi_slot = 2;
-    c.vuelta();
+    c.ciclo();
   }
   turnos::mi_slot = 0;
   std::vector<std::string> esperado;
@@ -156,12 +156,12 @@ TEST_F(Vuelta, ProducerAndConsumerAlternate) {
 }
 
 // A consumer whose turn finds the queue empty passes it at once: no pause, no line.
-TEST_F(Vuelta, ConsumerPassesAnEmptyTurnSilently) {
-  te::disponer(0, 2);
+TEST_F(Ciclo, UnConsumidorPasaSinRuidoUnTurnoConLaColaVacia) {
+  te::iniciaestado(0, 2);
   te::consumidor c(2);
   c.preparar();
   turnos::mi_slot = 2;
-  for (int i = 0; i < 3; ++i) c.vuelta();
+  for (int i = 0; i < 3; ++i) c.ciclo();
   turnos::mi_slot = 0;
   EXPECT_TRUE(consola.piezas().empty());
   EXPECT_TRUE(reloj.pausas().empty());
@@ -171,30 +171,30 @@ TEST_F(Vuelta, ConsumerPassesAnEmptyTurnSilently) {
 
 // A worker whose turn fails ends that turn all the same: the next number's
 // holder gets in instead of waiting for ever.
-TEST_F(Vuelta, AFailedTurnStillLetsTheNextOneIn) {
-  te::disponer(1, 1);
+TEST_F(Ciclo, UnTurnoQueFallaDejaPasarAlSiguiente) {
+  te::iniciaestado(1, 1);
   te::productor p(1);
   te::consumidor c(1);
   p.preparar();
   c.preparar();
   consola.al_escribir = [](std::string_view) { throw std::runtime_error("consola rota"); };
   turnos::mi_slot = 1;
-  EXPECT_THROW(p.vuelta(), std::runtime_error);
+  EXPECT_THROW(p.ciclo(), std::runtime_error);
   consola.al_escribir = nullptr;
   ASSERT_EQ(te::siguiente.load(), 2);
   turnos::mi_slot = 2;
-  c.vuelta();  // the queue is empty: the turn passes at once
+  c.ciclo();  // the queue is empty: the turn passes at once
   turnos::mi_slot = 0;
   EXPECT_EQ(te::siguiente.load(), 3);
 }
 
 // Producer 3's items: 3001 .. 3999, then 3000, 3001, ...
-TEST_F(Vuelta, ProducerNumbersItemsFromItsBase) {
-  te::disponer(3, 0);
+TEST_F(Ciclo, UnProductorNumeraSusItemsDesdeSuBase) {
+  te::iniciaestado(3, 0);
   te::productor p(3);
   p.preparar();
   turnos::mi_slot = 3;
-  for (int i = 0; i < 1001; ++i) p.vuelta();
+  for (int i = 0; i < 1001; ++i) p.ciclo();
   turnos::mi_slot = 0;
   std::vector<std::int32_t> items;
   while (!te::c::esvacia(te::cola)) {
@@ -211,8 +211,8 @@ TEST_F(Vuelta, ProducerNumbersItemsFromItsBase) {
 
 // numero and siguiente wrap together from the largest 32-bit value to the
 // smallest, and turns go on in order across it.
-TEST_F(Vuelta, TurnsGoOnInOrderAcrossTheWrapAround) {
-  te::disponer(2, 2);
+TEST_F(Ciclo, LosTurnosSiguenEnOrdenAlDarLaVuelta) {
+  te::iniciaestado(2, 2);
   const std::int32_t inicio = maximo - 150;
   te::numero = inicio;
   te::siguiente = inicio;

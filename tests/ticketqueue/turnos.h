@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "falsos.h"
+#include "productores_consumidores.h"
 #include "turnodeespera.h"
 
 namespace turnos {
@@ -84,8 +85,8 @@ class con_turnos : public ::testing::Test {
         // A failure here ends the test run at once (std::terminate): the
         // others would wait for ever for the turn it holds.
         for (std::int32_t k = 0; k < t.vueltas; ++k) {
-          if (t.es_productor) p.vuelta();
-          else c.vuelta();
+          if (t.es_productor) p.ciclo();
+          else c.ciclo();
           numeros[i].push_back((*te::turno)[mi_slot].load());
         }
       });
@@ -152,14 +153,14 @@ class con_turnos : public ::testing::Test {
     // each producer's items follow its own numbering, and what is left is
     // what the real queue holds.
     std::deque<std::int32_t> q;
-    std::map<std::int32_t, productores_consumidores::numerador> esperado;
+    std::map<std::int32_t, std::int32_t> contadores;  // each producer's, as it should stand
     std::map<std::int32_t, int> por_productor;
     std::size_t consumidos = 0;
     for (const linea& l : lineas()) {
       if (l.producido) {
         std::int32_t id = l.item / 1000;  // items are id*1000 + 0..999
-        auto it = esperado.try_emplace(id, id * 1000).first;
-        ASSERT_EQ(l.item, it->second.siguiente()) << "producido fuera de la numeracion de su productor";
+        ASSERT_EQ(l.item, productores_consumidores::siguiente_item(id * 1000, contadores[id]))
+            << "producido fuera de la numeracion de su productor";
         ++por_productor[id];
         q.push_back(l.item);
       } else {
