@@ -29,7 +29,8 @@ resultado ejecutar(const std::string& programa, const opciones& o) {
   if (pid < 0) throw std::runtime_error(std::strerror(errno));
   if (pid == 0) {
     ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
+    if (o.sin_salida) ::close(1);
+    else ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (!o.directorio.empty() && ::chdir(o.directorio.c_str()) != 0) ::_exit(126);
     ::execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));

@@ -13,6 +13,7 @@ struct opciones {
   std::string entrada;                 // written to its standard input, which is then closed
   std::chrono::milliseconds limite{3000};  // killed (SIGKILL) when still running after this
   std::string directorio;              // working directory; empty: the test's own
+  bool sin_salida = false;             // started with standard output closed
 };
 
 struct resultado {

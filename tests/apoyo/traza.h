@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -52,8 +53,13 @@ inline constexpr std::string_view consumidor = "Consumidor ";
 
 class consola final : public rt::salida {
  public:
+  // Called first, under the record's lock; a piece for which it throws fails
+  // as a failed write does and is not recorded. Set before the tasks start.
+  std::function<void(std::string_view)> al_escribir;
+
   void pieza(std::string_view texto) override {
     std::lock_guard l(mu_);
+    if (al_escribir) al_escribir(texto);
     auto [it, nuevo] = autores_.try_emplace(std::this_thread::get_id(), 0);
     if (nuevo) {
       it->second = static_cast<int>(abiertas_.size());
@@ -244,6 +250,64 @@ class con_traza : public testing::Test {
     EXPECT_EQ(piezas_al_pausar, (std::vector<std::size_t>{0, 9}));
     for (std::int32_t s : reloj.pausas()) EXPECT_TRUE(s == 1 || s == 2) << s;
     reloj.al_pausar = nullptr;
+  }
+
+  // A line of the protocol that fails once, after the step it reports: the
+  // worker whose pass it was gives back what it holds, signals what it has
+  // done and ends, and the others go on. Over an estado with one free place,
+  // so that a place kept or an item never announced blocks everyone:
+  // - the store line fails: producer 1's first pass fails at it; then
+  //   producer 2 makes k items and consumer 1 takes k + 1, 1001 first;
+  // - the extract line fails: while producer 1 makes k items, consumer 1's
+  //   first pass fails at it, having taken 1001; consumer 2 then takes the
+  //   other k - 1.
+  // The workers are never freed, and e must outlive them (made with new): a
+  // broken protocol leaves them blocked.
+  template <class Productor, class Consumidor, class Estado>
+  void un_fallo_dentro_del_protocolo(const Estado& e, std::string_view pieza, int k) {
+    auto* fallado = new std::atomic<bool>(false);
+    consola.al_escribir = [fallado, pieza](std::string_view p) {
+      if (p == pieza && !fallado->exchange(true)) throw std::runtime_error("consola");
+    };
+    auto nuevo = [](auto* t) {
+      t->preparar();
+      return t;
+    };
+    auto* p1 = nuevo(new Productor(1));
+    auto* c1 = nuevo(new Consumidor(1));
+    auto pasadas = [](auto* t, int n, const Estado& e) {
+      return [t, n, &e] {
+        for (int i = 0; i < n; ++i) t->ciclo(e);
+      };
+    };
+    auto falla = [](auto* t, const Estado& e) {
+      return [t, &e] { EXPECT_THROW(t->ciclo(e), std::runtime_error) << "the pass did not fail"; };
+    };
+    std::vector<std::int32_t> extraidos{1001};  // in order, the failed extract line's item included
+    if (pieza == guardado) {
+      ASSERT_TRUE(apoyo::en_hilos({falla(p1, e)}));
+      auto* p2 = nuevo(new Productor(2));
+      ASSERT_TRUE(apoyo::en_hilos({pasadas(p2, k, e), pasadas(c1, k + 1, e)}))
+          << "workers blocked: the failed store kept a semaphore or its item was never announced";
+      for (int i = 1; i <= k; ++i) extraidos.push_back(2000 + i);
+    } else {
+      auto* hecho = new std::atomic<bool>(false);
+      std::thread([f = pasadas(p1, k, e), hecho] {
+        f();
+        *hecho = true;
+      }).detach();
+      ASSERT_TRUE(apoyo::en_hilos({falla(c1, e)}));
+      auto* c2 = nuevo(new Consumidor(2));
+      ASSERT_TRUE(apoyo::en_hilos({pasadas(c2, k - 1, e)}))
+          << "workers blocked: the failed extraction kept a semaphore or its place";
+      ASSERT_TRUE(apoyo::hasta([hecho] { return hecho->load(); }));
+      for (int i = 2; i <= k; ++i) extraidos.push_back(1000 + i);
+    }
+    std::vector<std::int32_t> lineas_de_extraccion;
+    for (const linea& l : de(consola.lineas(), extraido)) lineas_de_extraccion.push_back(l.numero(1));
+    EXPECT_EQ(lineas_de_extraccion,
+              std::vector<std::int32_t>(extraidos.begin() + (pieza == extraido), extraidos.end()));
+    consola.al_escribir = nullptr;
   }
 
  private:

@@ -49,4 +49,17 @@ TEST(Diningtable, SeisSegundosDeLineasEnterasYAlternas) {
   }
 }
 
+// With standard output closed every philosopher's first line fails: each
+// gives back its forks and the print permission and ends, so none is left
+// blocked, and the program ends by itself with status 1.
+TEST(Diningtable, ConLaSalidaCerradaAcabaSoloConEstadoUno) {
+  apoyo::opciones o;
+  o.limite = 30s;
+  o.sin_salida = true;
+  const apoyo::resultado r = apoyo::ejecutar(RUTA_DININGTABLE, o);
+  ASSERT_TRUE(r.termino) << "still running after " << r.duracion.count() << " ms";
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_EQ(r.errores, "");
+}
+
 }  // namespace

@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <functional>
 #include <vector>
 
 #include "consola.h"
+#include "esperar.h"
 #include "falsos.h"
 #include "observador.h"
+#include "reloj.h"
+#include "tsemaforo.h"
 
 namespace {
 
@@ -122,5 +131,76 @@ TEST(Iniciar, CincoFilosofosComenYPiensanConLosTenedoresDeLaMesa) {
   for (std::int32_t p : o->reloj.pausas()) EXPECT_TRUE(p == 1 || p == 2) << p;
   EXPECT_EQ(o->reloj.pausas().size(), std::size_t{n * 2 * vueltas});
 }
+
+// A step that fails once inside the protocol, on whichever philosopher meets
+// it first: that philosopher gives back what it holds and ends, and the four
+// others go on eating and thinking. Five philosophers of the program's own
+// types run on test threads over a fork table of the test's own.
+struct fallo_unico {
+  const char* nombre;
+  const char* pieza;  // the console piece that fails; none: the eating pause fails
+};
+void PrintTo(const fallo_unico& f, std::ostream* os) { *os << f.nombre; }
+
+class UnFalloDentroDelProtocolo : public testing::TestWithParam<fallo_unico> {};
+
+TEST_P(UnFalloDentroDelProtocolo, QuienFallaLoDevuelveTodoYLosDemasSiguen) {
+  constexpr int n = 5, vueltas = 20;
+  // Threads blocked for good, should a semaphore stay held, keep using these.
+  struct mesa {
+    apoyo::reloj_falso reloj;
+    apoyo::consola_falsa consola;
+    std::atomic<bool> fallo_hecho{false};
+    std::atomic<int> fallidos{0};
+    std::array<std::atomic<int>, n + 1> vueltas_hechas{};
+  };
+  auto* m = new mesa;
+  const fallo_unico f = GetParam();
+  if (f.pieza) {
+    m->consola.al_escribir = [m, pieza = std::string_view(f.pieza)](std::string_view p) {
+      if (p == pieza && !m->fallo_hecho.exchange(true)) throw std::runtime_error("consola");
+    };
+  } else {
+    m->reloj.al_pausar = [m](std::int32_t) {  // every philosopher's first pause is an eating one
+      if (!m->fallo_hecho.exchange(true)) throw std::runtime_error("pausa");
+    };
+  }
+  filosofos::numfilos = n;
+  filosofos::tenedor = new filosofos::vecsemaforos(n);
+  for (int i = 1; i <= n; ++i) (*filosofos::tenedor)[i] = tsemaforo::nuevo_semaforo(1, "tenedor");
+
+  rt::usar_reloj uso_reloj(m->reloj);
+  rt::usar_consola uso_consola(m->consola);
+  std::vector<std::function<void()>> cuerpos;
+  for (std::int32_t id = 1; id <= n; ++id)
+    cuerpos.push_back([m, id] {
+      std::unique_ptr<filosofos::filosofo> fi;
+      if (id < n) fi = std::make_unique<filosofos::fildiestro>(id);
+      else fi = std::make_unique<filosofos::filzurdo>(id);
+      fi->preparar();
+      fi->sembrar();
+      try {
+        for (int k = 0; k < vueltas; ++k) {
+          fi->ciclo();
+          ++m->vueltas_hechas[static_cast<std::size_t>(id)];
+        }
+      } catch (const std::runtime_error&) {
+        ++m->fallidos;
+      }
+    });
+  ASSERT_TRUE(apoyo::en_hilos(std::move(cuerpos)))
+      << "philosophers still blocked: a failed step kept a fork or the print permission";
+  EXPECT_EQ(m->fallidos.load(), 1);
+  int completos = 0;
+  for (std::int32_t id = 1; id <= n; ++id) completos += m->vueltas_hechas[static_cast<std::size_t>(id)] == vueltas;
+  EXPECT_EQ(completos, n - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filosofos, UnFalloDentroDelProtocolo,
+    testing::Values(fallo_unico{"LineaDeComerConTenedoresYPermiso", " esta Comiendo"},
+                    fallo_unico{"LineaDePensarConElPermiso", " esta Pensando"},
+                    fallo_unico{"PausaDeComerConLosTenedores", nullptr}),
+    [](const testing::TestParamInfo<fallo_unico>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

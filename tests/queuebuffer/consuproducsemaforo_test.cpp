@@ -123,6 +123,51 @@ TEST_P(VariosTrabajadores, ExtraenEnElOrdenEnQueSeGuardoSinPasarDelTope) {
 INSTANTIATE_TEST_SUITE_P(Huecos, VariosTrabajadores, testing::Values(1000000, 2),
                          [](const auto& i) { return "huecos" + std::to_string(i.param); });
 
+// A store or extract line that fails once, with one free place: see the
+// test support.
+class UnaLineaQueFalla : public Cola, public testing::WithParamInterface<std::string_view> {};
+
+TEST_P(UnaLineaQueFalla, QuienFallaTerminaSuPasoYLosDemasSiguen) {
+  un_fallo_dentro_del_protocolo<cps::productor, cps::consumidor>((new almacen(1))->e, GetParam(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cola, UnaLineaQueFalla, testing::Values(traza::guardado, traza::extraido),
+                         [](const testing::TestParamInfo<std::string_view>& i) {
+                           return i.param == traza::guardado ? "AlGuardar" : "AlExtraer";
+                         });
+
+// A store that fails before the item is in the queue (here the queue
+// reference is null) announces nothing: it gives back mutexbuff and its
+// place, so with one free place the others still pass every item, and no
+// consumer is sent after an item that is not there.
+TEST_F(Cola, UnAlmacenajeQueFallaDevuelveSuHuecoYNoAnunciaNada) {
+  constexpr int K = 5;
+  auto* a = new almacen(1);  // should the pass keep a semaphore, workers stay blocked on it
+  c::cola* const propia = a->cola;
+  a->cola = nullptr;
+  auto* p1 = new cps::productor(1);
+  p1->preparar();
+  EXPECT_THROW(p1->ciclo(a->e), cola_dinamica::referencia_nula);
+  a->cola = propia;
+
+  auto* p2 = new cps::productor(2);
+  auto* co = new cps::consumidor(1);
+  p2->preparar();
+  co->preparar();
+  ASSERT_TRUE(apoyo::en_hilos({[p2, a] {
+                                 for (int k = 0; k < K; ++k) p2->ciclo(a->e);
+                               },
+                               [co, a] {
+                                 for (int k = 0; k < K; ++k) co->ciclo(a->e);
+                               }}))
+      << "workers blocked: the failed store kept mutexbuff or its place";
+  const auto lineas = consola.lineas();
+  EXPECT_EQ(numeros(traza::de(lineas, traza::extraido)), (std::vector<std::int32_t>{2001, 2002, 2003, 2004, 2005}));
+  EXPECT_EQ(numeros(traza::de(lineas, traza::guardado)), (std::vector<std::int32_t>{2001, 2002, 2003, 2004, 2005}));
+  EXPECT_EQ(traza::de(lineas, traza::consumidor).size(), std::size_t{K});
+  EXPECT_TRUE(c::esvacia(a->cola));
+}
+
 // Producers and no consumer: exactly as many items are stored as there were
 // free places, and then every producer blocks after one more production line.
 TEST_F(Cola, SoloProductoresGuardanTantosComoHuecosYSeQuedanEsperando) {

@@ -4,15 +4,19 @@
 // since the file's name is fixed.
 #include "lectoresescritores.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +29,10 @@
 #include <thread>
 #include <vector>
 
-#include "falsos.h"
-#include "proceso.h"
 #include "errores.h"
 #include "esperar.h"
+#include "falsos.h"
+#include "proceso.h"
 #include "semaforos.h"
 
 namespace {
@@ -73,6 +77,17 @@ std::size_t descriptores_abiertos() {
   std::size_t n = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
   return n;
+}
+
+// The descriptors of this process that are open on the data file.
+std::vector<int> descriptores_del_fichero() {
+  std::vector<int> v;
+  const fs::path propio = fs::absolute(fichero);
+  for (auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(e.path(), ec) == propio) v.push_back(std::stoi(e.path().filename().string()));
+  }
+  return v;
 }
 
 // Callers blocked in the semaphore's wait.
@@ -449,6 +464,64 @@ TEST_F(LectoresEscritores, UnLectorQueFallaDentroDelGrupoNoLeQuitaElPermiso) {
   t1.join();
   tw.join();
   EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_lector(1, " 1003"), linea_de_escritor(1, 1001)}));
+}
+
+// Standard input, output and error closed while a reader's and a writer's
+// pass have the data file open: the file still takes a descriptor above them,
+// so a later write to the closed console fails instead of landing in it. The
+// file is a FIFO here, so that each pass stays blocked on it while the test
+// looks at the descriptor it holds.
+TEST_F(LectoresEscritores, ElFicheroNuncaTomaUnDescriptorEstandarCerrado) {
+  fs::remove_all(fichero);
+  ASSERT_EQ(::mkfifo(fichero, 0600), 0) << std::strerror(errno);
+  // Read end first, so that the writer's open does not wait; the write end
+  // fills the pipe, so that its write does.
+  const int lado_lector = ::open(fichero, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int lado_escritor = ::open(fichero, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lado_lector, 0);
+  ASSERT_GE(lado_escritor, 0);
+  const std::string relleno(65536, 'x');
+  while (::write(lado_escritor, relleno.data(), relleno.size()) > 0) {
+  }
+  std::vector<int> propios{lado_lector, lado_escritor};
+  auto del_trabajador = [&] {
+    for (int fd : descriptores_del_fichero())
+      if (std::find(propios.begin(), propios.end(), fd) == propios.end()) return fd;
+    return -1;
+  };
+
+  int estandar[3];
+  std::fflush(nullptr);
+  for (int k = 0; k < 3; ++k) {
+    estandar[k] = ::dup(k);
+    ::close(k);
+  }
+  int del_escritor = -1, del_lector = -1;
+  {
+    std::thread w([] { hecho<le::escritor>(1)->ciclo(); });
+    apoyo::hasta([&] { return (del_escritor = del_trabajador()) >= 0; });
+    char buf[4096];  // emptied, the pipe takes the writer's line and lets its pass end
+    while (::read(lado_lector, buf, sizeof buf) > 0) {
+    }
+    w.join();
+  }
+  {
+    std::thread r([] { hecho<le::lector>(1)->ciclo(); });
+    apoyo::hasta([&] { return (del_lector = del_trabajador()) >= 0; });
+    ::write(lado_escritor, " 1001\n", 6);
+    r.join();
+  }
+  for (int k = 0; k < 3; ++k) {
+    ::dup2(estandar[k], k);
+    ::close(estandar[k]);
+  }
+  ::close(lado_lector);
+  ::close(lado_escritor);
+
+  EXPECT_GT(del_escritor, 2);
+  EXPECT_GT(del_lector, 2);
+  EXPECT_EQ(lineas(), (std::vector<std::string>{linea_de_escritor(1, 1001), linea_de_lector(1, " 1001")}));
+  poner_fichero(" 1003\n");
 }
 
 // iniciar makes the readers, then the writers, as many as asked. Its tasks

@@ -4,13 +4,18 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "detalle/vida.h"
+#include "errores.h"
 
 namespace {
 
@@ -95,6 +100,32 @@ TEST(Tarea, UnFalloEnUnaTareaAcabaSoloEsaTarea) {
   ASSERT_TRUE(mala->acabada.esperar());
   buena->seguir.abrir();
   EXPECT_TRUE(buena->acabada.esperar());
+}
+
+// A failure that asks to be reported is, as the task ends: one line on
+// standard error, the program's name and the failure; any other ends the
+// task silently.
+class que_falla : public rt::tarea {
+ public:
+  explicit que_falla(bool con_aviso) : con_aviso_(con_aviso) {}
+
+ private:
+  void ejecutar() override {
+    if (con_aviso_) throw rt::fallo_con_aviso(ENOENT, std::generic_category(), "Lector 1: no puede abrir X");
+    throw std::runtime_error("fallo sin aviso");
+  }
+  bool con_aviso_;
+};
+
+TEST(Tarea, SoloUnFalloConAvisoSeInformaAlAcabarLaTarea) {
+  rt::detalle::nombrar_programa("prueba");
+  apoyo::errores_capturados errores;
+  rt::crear<que_falla>("sin", false);
+  rt::crear<que_falla>("con", true);
+  rt::crear<que_falla>("sin", false);
+  const std::vector<std::string> lineas = errores.lineas(2, 500ms);  // a second line comes at once, if ever
+  EXPECT_EQ(lineas, (std::vector<std::string>{"prueba: Lector 1: no puede abrir X: " +
+                                              std::generic_category().message(ENOENT)}));
 }
 
 // Each task's set-up waits for the other's to begin: started one after the

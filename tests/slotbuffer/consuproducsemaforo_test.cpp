@@ -77,6 +77,18 @@ TEST_F(Hueco, VariosProductoresYConsumidoresAlternanGuardarYExtraer) {
   }
 }
 
+// A store or extract line that fails once: see the test support.
+class UnaLineaQueFalla : public Hueco, public testing::WithParamInterface<std::string_view> {};
+
+TEST_P(UnaLineaQueFalla, QuienFallaTerminaSuPasoYLosDemasSiguen) {
+  un_fallo_dentro_del_protocolo<cps::productor, cps::consumidor>((new hueco)->e, GetParam(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hueco, UnaLineaQueFalla, testing::Values(traza::guardado, traza::extraido),
+                         [](const testing::TestParamInfo<std::string_view>& i) {
+                           return i.param == traza::guardado ? "AlGuardar" : "AlExtraer";
+                         });
+
 // Producers and no consumer: the slot is filled once, then every producer
 // blocks after one more production line.
 class SoloProductores : public Hueco, public testing::WithParamInterface<int> {};
