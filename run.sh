@@ -9,6 +9,7 @@ if [ $# -ne 1 ] || [[ ! " ${programas[*]} " == *" $1 "* ]]; then
   exit 2
 fi
 source scripts/requisitos.sh
+[ -x "build/default/$1/$1" ] || echo "run.sh: building $1 first; this takes some seconds" >&2
 cmake --preset default >/dev/null
 cmake --build --preset default --target "$1" -j "$(nproc)" >/dev/null
 raiz=$PWD
