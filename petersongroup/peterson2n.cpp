@@ -6,7 +6,6 @@
 
 #include "al_salir.h"
 #include "productores_consumidores.h"
-#include "reloj.h"
 
 namespace peterson2n {
 
@@ -55,10 +54,7 @@ void productor::preparar() {
 void productor::ciclo() {
   entrar(id);
   rt::al_salir dejar([this] { salir(id); });  // also when the pass fails
-  rt::pausar(r->sacar());
-  const std::int32_t item = productores_consumidores::siguiente_item(base, contador);
-  productores_consumidores::linea("    Producido: ", item);
-  c::insertar(cola, item);
+  productores_consumidores::producir(*r, base, contador, cola);
 }
 
 void productor::sembrar() { r->sembrar(); }
@@ -76,11 +72,7 @@ void consumidor::preparar() {
 void consumidor::ciclo() {
   entrar(numproceso);
   rt::al_salir dejar([this] { salir(numproceso); });  // also when the pass fails
-  if (c::esvacia(cola)) return;
-  std::int32_t item = 0;
-  c::extraer(cola, item);
-  rt::pausar(r->sacar());
-  productores_consumidores::linea_de_consumidor(id, " : ", item);
+  productores_consumidores::consumir(*r, id, cola);
 }
 
 void consumidor::sembrar() { r->sembrar(); }

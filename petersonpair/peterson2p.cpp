@@ -2,7 +2,6 @@
 
 #include "al_salir.h"
 #include "productores_consumidores.h"
-#include "reloj.h"
 
 namespace peterson2p {
 
@@ -30,10 +29,7 @@ void productor::preparar() {
 void productor::ciclo() {
   entrar(id);
   rt::al_salir dejar([this] { salir(id); });  // also when the pass fails
-  rt::pausar(r->sacar());
-  const std::int32_t item = productores_consumidores::siguiente_item(base, contador);
-  productores_consumidores::linea("    Producido: ", item);
-  c::insertar(cola, item);
+  productores_consumidores::producir(*r, base, contador, cola);
 }
 
 void productor::sembrar() { r->sembrar(); }

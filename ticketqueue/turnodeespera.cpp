@@ -7,7 +7,6 @@
 
 #include "al_salir.h"
 #include "productores_consumidores.h"
-#include "reloj.h"
 
 namespace turnodeespera {
 
@@ -96,10 +95,7 @@ void productor::preparar() {
 void productor::ciclo() {
   esperar_turno(id);
   rt::al_salir dejar(dejar_turno);  // also when the pass fails
-  rt::pausar(r->sacar());
-  const std::int32_t item = productores_consumidores::siguiente_item(base, contador);
-  productores_consumidores::linea("    Producido: ", item);
-  c::insertar(cola, item);
+  productores_consumidores::producir(*r, base, contador, cola);
 }
 
 void productor::sembrar() { r->sembrar(); }
@@ -117,11 +113,7 @@ void consumidor::preparar() {
 void consumidor::ciclo() {
   esperar_turno(numproceso);
   rt::al_salir dejar(dejar_turno);  // also when the pass fails
-  if (c::esvacia(cola)) return;
-  std::int32_t item = 0;
-  c::extraer(cola, item);
-  rt::pausar(r->sacar());
-  productores_consumidores::linea_de_consumidor(id, " : ", item);
+  productores_consumidores::consumir(*r, id, cola);
 }
 
 void consumidor::sembrar() { r->sembrar(); }
