@@ -96,6 +96,40 @@ TEST(Iniciar, RehusaMenosDeDosFilosofosSinTocarNada) {
   }
 }
 
+// Each kind draws both its eating and its thinking pauses from 1 to 2: over
+// many passes each value comes up in each, and no other value does. One
+// philosopher at a time, alone at a table of the test's own.
+TEST(Filosofos, CadaPausaDeComerYDePensarEsDeUnoODosSegundos) {
+  constexpr int n = 5, vueltas = 100;
+  filosofos::numfilos = n;
+  filosofos::tenedor = new filosofos::vecsemaforos(n);
+  for (int i = 1; i <= n; ++i) (*filosofos::tenedor)[i] = tsemaforo::nuevo_semaforo(1, "tenedor");
+  struct caso {
+    const char* tipo;
+    std::function<std::unique_ptr<filosofos::filosofo>()> hacer;
+  };
+  const caso casos[] = {
+      {"fildiestro", [] { return std::make_unique<filosofos::fildiestro>(1); }},
+      {"filzurdo", [] { return std::make_unique<filosofos::filzurdo>(5); }},
+  };
+  for (const caso& c : casos) {
+    apoyo::reloj_falso reloj;
+    apoyo::consola_falsa consola;
+    rt::usar_reloj uso_reloj(reloj);
+    rt::usar_consola uso_consola(consola);
+    std::unique_ptr<filosofos::filosofo> f = c.hacer();
+    f->preparar();
+    f->sembrar();
+    for (int k = 0; k < vueltas; ++k) f->ciclo();
+    const std::vector<std::int32_t> pausas = reloj.pausas();
+    ASSERT_EQ(pausas.size(), std::size_t{2 * vueltas}) << c.tipo;
+    std::set<std::int32_t> comer, pensar;  // each pass: the eating pause, then the thinking one
+    for (std::size_t i = 0; i < pausas.size(); ++i) (i % 2 == 0 ? comer : pensar).insert(pausas[i]);
+    EXPECT_EQ(comer, (std::set<std::int32_t>{1, 2})) << c.tipo;
+    EXPECT_EQ(pensar, (std::set<std::int32_t>{1, 2})) << c.tipo;
+  }
+}
+
 // The real philosophers, each parked for good in its thinking pause after
 // `vueltas` meals.
 TEST(Iniciar, CincoFilosofosComenYPiensanConLosTenedoresDeLaMesa) {
