@@ -3,7 +3,7 @@
 // enough lines of a kind have been written; checks of each writer's own
 // sequence of lines; a gate for the fake clock that holds a worker for good
 // after a number of pauses; a fixture with that console and the fake clock,
-// and the one pass of each kind of worker that both variants share.
+// and the passes of each kind of worker that both variants share.
 //
 // Safe to use from every thread. Objects that blocked threads still refer to
 // when a test ends (the gate, the clock it is hooked to) are meant to be made
@@ -308,6 +308,30 @@ class con_traza : public testing::Test {
     EXPECT_EQ(lineas_de_extraccion,
               std::vector<std::int32_t>(extraidos.begin() + (pieza == extraido), extraidos.end()));
     consola.al_escribir = nullptr;
+  }
+
+  // n passes of producer 1 and consumer 1 in turn, in this thread over the
+  // estado given, each seeded from the clock first as in a run: each kind
+  // draws both pauses, 1 and 2 seconds, and no other, one per pass.
+  template <class Productor, class Consumidor, class Estado>
+  void pausas_de_cada_uno(const Estado& e, int n) {
+    Productor p(1);
+    Consumidor c(1);
+    p.preparar();
+    c.preparar();
+    p.sembrar();
+    c.sembrar();
+    for (int i = 0; i < n; ++i) {
+      p.ciclo(e);
+      c.ciclo(e);
+    }
+    const auto pausas = reloj.pausas();
+    ASSERT_EQ(pausas.size(), 2u * static_cast<std::size_t>(n)) << "one pause per pass";
+    std::set<std::int32_t> del_productor, del_consumidor;
+    for (std::size_t i = 0; i < pausas.size(); ++i)
+      (i % 2 == 0 ? del_productor : del_consumidor).insert(pausas[i]);
+    EXPECT_EQ(del_productor, (std::set<std::int32_t>{1, 2}));
+    EXPECT_EQ(del_consumidor, (std::set<std::int32_t>{1, 2}));
   }
 
  private:

@@ -48,6 +48,11 @@ TEST_F(Cola, UnCicloDeCadaUnoEscribeSusLineasPiezaAPieza) {
   EXPECT_TRUE(c::esvacia(a.cola));
 }
 
+TEST_F(Cola, CadaTrabajadorPausaUnoODosSegundos) {
+  almacen a(1000000);
+  pausas_de_cada_uno<cps::productor, cps::consumidor>(a.e, 200);
+}
+
 // The consumer's emptiness test: should it ever find the queue empty, it
 // extracts nothing, reports the item it had, and gives both semaphores back.
 TEST_F(Cola, UnConsumidorQueHallaLaColaVaciaNoExtraeNada) {

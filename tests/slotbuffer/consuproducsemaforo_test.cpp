@@ -77,6 +77,11 @@ TEST_F(Hueco, VariosProductoresYConsumidoresAlternanGuardarYExtraer) {
   }
 }
 
+TEST_F(Hueco, CadaTrabajadorPausaUnoODosSegundos) {
+  hueco h;
+  pausas_de_cada_uno<cps::productor, cps::consumidor>(h.e, 200);
+}
+
 // A store or extract line that fails once: see the test support.
 class UnaLineaQueFalla : public Hueco, public testing::WithParamInterface<std::string_view> {};
 
