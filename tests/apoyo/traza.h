@@ -3,7 +3,8 @@
 // enough lines of a kind have been written; checks of each writer's own
 // sequence of lines; a gate for the fake clock that holds a worker for good
 // after a number of pauses; a fixture with that console and the fake clock,
-// and the passes of each kind of worker that both variants share.
+// and the one pass of each kind of worker that both variants share; checks
+// of what a program's module builds: its program-wide semaphores.
 //
 // Safe to use from every thread. Objects that blocked threads still refer to
 // when a test ends (the gate, the clock it is hooked to) are meant to be made
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <stdexcept>
@@ -32,6 +35,7 @@
 #include "falsos.h"
 #include "reloj.h"
 #include "semaforos.h"
+#include "tsemaforo.h"
 
 namespace traza {
 
@@ -387,6 +391,62 @@ inline corrida correr_iniciar(void (*iniciar)(std::int32_t, std::int32_t),
   EXPECT_EQ(extraidos, total);
   for (std::int32_t s : r.pausas) EXPECT_TRUE(s == 1 || s == 2) << s;
   return r;
+}
+
+// A program-wide semaphore of a module, as the module should make it.
+struct semaforo_del_programa {
+  std::string nombre;  // its diagnostic name, also the case's name
+  tsemaforo::semaforo* s;
+  std::int32_t valor;          // its initial count
+  bool contar_a_mano = true;   // also count it out with real requests
+};
+
+inline void PrintTo(const semaforo_del_programa& k, std::ostream* os) { *os << k.nombre; }
+
+inline std::string por_nombre(const testing::TestParamInfo<semaforo_del_programa>& i) {
+  return i.param.nombre;
+}
+
+// A request on a thread of its own, detached: made with new and never freed,
+// since one that is never served keeps its thread.
+struct peticion {
+  peticion(tsemaforo::semaforo& s, bool es_wait) {
+    std::thread([this, &s, es_wait] {
+      if (es_wait) s.wait();
+      else s.send();
+      hecha = true;
+    }).detach();
+  }
+  std::atomic<bool> hecha{false};
+};
+
+// The recorded initial count and name, and, when cheap, the count itself on
+// the semaphore: k.valor waits are served, and the next one is not. For
+// that last one the server is held while a wait and then a send queue; the
+// first pass serves the wait only if the count is still above 0. Leaves the
+// count as it found it.
+inline void comprobar(const semaforo_del_programa& k) {
+  tsemaforo::semaforo& s = *k.s;
+  EXPECT_EQ(apoyo::valor_inicial(s), k.valor);
+  EXPECT_EQ(apoyo::nombre(s), k.nombre);
+  if (!k.contar_a_mano) return;
+  for (std::int32_t i = 0; i < k.valor; ++i) {
+    auto* w = new peticion(s, true);
+    ASSERT_TRUE(apoyo::hasta([w] { return w->hecha.load(); }))
+        << "wait " << i + 1 << " never served: the count starts below " << k.valor;
+  }
+  rt::servidor<2>& srv = apoyo::servidor(s);
+  rt::acceso_para_pruebas::retener(srv);
+  auto* w = new peticion(s, true);
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_wait(s) == 1; }));
+  auto* e = new peticion(s, false);
+  ASSERT_TRUE(apoyo::hasta([&] { return apoyo::esperando_send(s) == 1; }));
+  rt::acceso_para_pruebas::paso(srv);
+  ASSERT_TRUE(apoyo::hasta([&] { return w->hecha || e->hecha; }));
+  EXPECT_FALSE(w->hecha) << "wait " << k.valor + 1 << " served: the count starts above " << k.valor;
+  rt::acceso_para_pruebas::soltar(srv);
+  ASSERT_TRUE(apoyo::hasta([&] { return w->hecha && e->hecha; }));
+  for (std::int32_t i = 0; i < k.valor; ++i) s.send();
 }
 
 }  // namespace traza

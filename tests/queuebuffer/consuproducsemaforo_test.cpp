@@ -1,6 +1,7 @@
 // The queue protocol, driven cycle by cycle from the test's own threads with
 // pauses that return at once, also with fewer free places than the program's
-// 1000000; and iniciar over the program's own objects.
+// 1000000; what the module itself builds (its semaphores); and iniciar over
+// the program's own objects.
 #include "consuproducsemaforo.h"
 
 #include <gtest/gtest.h>
@@ -208,9 +209,25 @@ TEST_F(Cola, SoloProductoresGuardanTantosComoHuecosYSeQuedanEsperando) {
   EXPECT_EQ(en_la_cola, numeros(guardados));
 }
 
+// From here on the tests use the program's own objects, and the one that
+// runs iniciar leaves its workers held on them: each test needs a process of
+// its own, as CTest gives it.
+
+// The program-wide semaphores, as module initialisation has started them.
+// A million waits would take seconds, so huecovacio's count is only read.
+class SemaforoDelPrograma : public testing::TestWithParam<traza::semaforo_del_programa> {};
+
+TEST_P(SemaforoDelPrograma, EmpiezaConSuCuentaYSuNombre) { traza::comprobar(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cola, SemaforoDelPrograma,
+    testing::Values(traza::semaforo_del_programa{"huecovacio", &cps::huecovacio, 1000000, false},
+                    traza::semaforo_del_programa{"huecolleno", &cps::huecolleno, 0},
+                    traza::semaforo_del_programa{"mutexbuff", &cps::mutexbuff, 1}),
+    traza::por_nombre);
+
 // iniciar over the program-wide queue and semaphores; each worker's pauses
-// are open K times, then hold it for good. The only test that touches the
-// program's objects, so it can run once per process.
+// are open K times, then hold it for good.
 TEST(Iniciar, CreaLaColaYLosTrabajadoresNumeradosQueRepitenSuCiclo) {
   constexpr int P = 2, C = 3, K = 4;  // C*(K+1) >= P*K: every item is taken
   const auto lineas = traza::correr_iniciar(cps::iniciar, cps::huecolleno, P, C, K).lineas;

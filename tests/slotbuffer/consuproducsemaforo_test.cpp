@@ -1,5 +1,6 @@
 // The one-slot protocol, driven cycle by cycle from the test's own threads
-// with pauses that return at once; and iniciar over the program's own objects.
+// with pauses that return at once; what the module itself builds (its
+// semaphores); and iniciar over the program's own objects.
 #include "consuproducsemaforo.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +127,23 @@ TEST_P(SoloProductores, LlenanElHuecoUnaVezYSeQuedanEsperando) {
 
 INSTANTIATE_TEST_SUITE_P(Productores, SoloProductores, testing::Values(1, 3));
 
+// From here on the tests use the program's own objects, and the one that
+// runs iniciar leaves its workers held on them: each test needs a process of
+// its own, as CTest gives it.
+
+// The program-wide semaphores, as module initialisation has started them.
+class SemaforoDelPrograma : public testing::TestWithParam<traza::semaforo_del_programa> {};
+
+TEST_P(SemaforoDelPrograma, EmpiezaConSuCuentaYSuNombre) { traza::comprobar(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hueco, SemaforoDelPrograma,
+    testing::Values(traza::semaforo_del_programa{"huecovacio", &cps::huecovacio, 1},
+                    traza::semaforo_del_programa{"huecolleno", &cps::huecolleno, 0}),
+    traza::por_nombre);
+
 // iniciar over the program-wide slot and semaphores; each worker's pauses are
-// open K times, then hold it for good. The only test that touches the
-// program's objects, so it can run once per process.
+// open K times, then hold it for good.
 TEST(Iniciar, CreaLosTrabajadoresNumeradosQueRepitenSuCiclo) {
   constexpr int P = 2, C = 3, K = 4;  // C*(K+1) >= P*K: every item is taken
   const auto lineas = traza::correr_iniciar(cps::iniciar, cps::huecolleno, P, C, K).lineas;
