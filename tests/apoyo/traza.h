@@ -4,7 +4,8 @@
 // sequence of lines; a gate for the fake clock that holds a worker for good
 // after a number of pauses; a fixture with that console and the fake clock,
 // and the one pass of each kind of worker that both variants share; checks
-// of what a program's module builds: its program-wide semaphores.
+// of what a program's module builds: its program-wide semaphores and the
+// workers that iniciar starts.
 //
 // Safe to use from every thread. Objects that blocked threads still refer to
 // when a test ends (the gate, the clock it is hooked to) are meant to be made
@@ -31,10 +32,12 @@
 #include <vector>
 
 #include "consola.h"
+#include "detalle/vida.h"
 #include "esperar.h"
 #include "falsos.h"
 #include "reloj.h"
 #include "semaforos.h"
+#include "tarea.h"
 #include "tsemaforo.h"
 
 namespace traza {
@@ -447,6 +450,81 @@ inline void comprobar(const semaforo_del_programa& k) {
   rt::acceso_para_pruebas::soltar(srv);
   ASSERT_TRUE(apoyo::hasta([&] { return w->hecha && e->hecha; }));
   for (std::int32_t i = 0; i < k.valor; ++i) s.send();
+}
+
+// What iniciar(p, c) should start: producers 1..p, then consumers 1..c.
+struct caso_de_iniciar {
+  std::string nombre;
+  std::int32_t p, c;
+  std::vector<std::string> orden;  // "productor 1", "consumidor 2", ...
+};
+
+inline void PrintTo(const caso_de_iniciar& k, std::ostream* os) { *os << k.nombre; }
+
+inline std::string por_caso(const testing::TestParamInfo<caso_de_iniciar>& i) {
+  return i.param.nombre;
+}
+
+inline const std::vector<caso_de_iniciar> casos_de_iniciar{
+    {"tres_y_dos", 3, 2,
+     {"productor 1", "productor 2", "productor 3", "consumidor 1", "consumidor 2"}},
+    {"uno_y_tres", 1, 3, {"productor 1", "consumidor 1", "consumidor 2", "consumidor 3"}},
+    {"cuatro_y_cuatro", 4, 4,
+     {"productor 1", "productor 2", "productor 3", "productor 4", "consumidor 1", "consumidor 2",
+      "consumidor 3", "consumidor 4"}},
+    {"solo_consumidores", 0, 2, {"consumidor 1", "consumidor 2"}},
+    {"solo_productores", 2, -1, {"productor 1", "productor 2"}},
+    {"ninguno", -3, 0, {}},
+};
+
+struct arranque {
+  std::vector<std::string> orden;  // the workers, in the order of their starts
+  std::vector<rt::tarea*> tareas;  // the same workers
+  rt::tarea* ultimo_productor = nullptr;
+  rt::tarea* ultimo_consumidor = nullptr;
+};
+
+// Runs iniciar(p, c) over the program-wide objects with every worker held
+// for good at the seeding of its generator, the first step of its run, once
+// al_retener has run in its thread. Gives the workers that iniciar started,
+// in the order of their starts, once each of them is held there, and checks
+// that none has written anything. The objects stay with the held threads.
+template <class Productor, class Consumidor>
+arranque iniciar_retenidos(void (*iniciar)(std::int32_t, std::int32_t), std::int32_t p,
+                           std::int32_t c, std::function<void()> al_retener = {}) {
+  auto* puerta = new compuerta(0);
+  auto* reloj = new apoyo::reloj_falso;
+  auto* salida = new consola;
+  reloj->al_leer = [puerta, al_retener] {
+    if (al_retener) al_retener();
+    (*puerta)(0);
+  };
+  auto* antes_de_sembrar = new compuerta(0);  // a worker that pauses first is held there
+  reloj->al_pausar = std::ref(*antes_de_sembrar);
+  rt::usar_reloj uso_reloj(*reloj);
+  rt::usar_consola uso_consola(*salida);
+
+  iniciar(p, c);
+
+  arranque r;
+  for (rt::tarea* t : rt::detalle::tareas_arrancadas()) {
+    if (auto* x = dynamic_cast<Productor*>(t)) {
+      r.orden.push_back("productor " + std::to_string(x->id));
+      r.ultimo_productor = t;
+    } else if (auto* y = dynamic_cast<Consumidor*>(t)) {
+      r.orden.push_back("consumidor " + std::to_string(y->id));
+      r.ultimo_consumidor = t;
+    } else {
+      continue;  // the semaphores' servers
+    }
+    r.tareas.push_back(t);
+  }
+  EXPECT_TRUE(apoyo::hasta([&] { return puerta->cuantos_detenidos() == r.tareas.size(); }))
+      << puerta->cuantos_detenidos() << " of " << r.tareas.size()
+      << " workers held at their seeding";
+  EXPECT_EQ(antes_de_sembrar->cuantos_detenidos(), 0u) << "workers paused before their seeding";
+  EXPECT_EQ(salida->piezas(), 0u);
+  return r;
 }
 
 }  // namespace traza

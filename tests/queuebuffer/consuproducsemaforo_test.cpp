@@ -1,13 +1,14 @@
 // The queue protocol, driven cycle by cycle from the test's own threads with
 // pauses that return at once, also with fewer free places than the program's
-// 1000000; what the module itself builds (its semaphores); and iniciar over
-// the program's own objects.
+// 1000000; what the module itself builds (its semaphores, the queue and the
+// workers that iniciar starts); and iniciar over the program's own objects.
 #include "consuproducsemaforo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -209,9 +210,9 @@ TEST_F(Cola, SoloProductoresGuardanTantosComoHuecosYSeQuedanEsperando) {
   EXPECT_EQ(en_la_cola, numeros(guardados));
 }
 
-// From here on the tests use the program's own objects, and the one that
-// runs iniciar leaves its workers held on them: each test needs a process of
-// its own, as CTest gives it.
+// From here on the tests use the program's own objects, and those that run
+// iniciar leave its workers held on them: each test needs a process of its
+// own, as CTest gives it.
 
 // The program-wide semaphores, as module initialisation has started them.
 // A million waits would take seconds, so huecovacio's count is only read.
@@ -225,6 +226,42 @@ INSTANTIATE_TEST_SUITE_P(
                     traza::semaforo_del_programa{"huecolleno", &cps::huecolleno, 0},
                     traza::semaforo_del_programa{"mutexbuff", &cps::mutexbuff, 1}),
     traza::por_nombre);
+
+// The workers that iniciar starts, held at their seeding so that none of
+// them touches the queue: which, in what order, and the last of each kind
+// kept in pp and pc. Each of them, at its seeding, already finds cola
+// referring to an empty queue, the one that cola still refers to at the end.
+class OrdenDeIniciar : public testing::TestWithParam<traza::caso_de_iniciar> {};
+
+TEST_P(OrdenDeIniciar, LaColaYDespuesProductoresYConsumidoresEnOrdenCreciente) {
+  const traza::caso_de_iniciar& k = GetParam();
+  struct vistas {
+    std::mutex mu;
+    std::vector<c::cola*> colas;  // guarded by mu
+    std::vector<bool> vacias;     // guarded by mu
+  };
+  auto* v = new vistas;  // the held workers keep their hook
+  const auto r =
+      traza::iniciar_retenidos<cps::productor, cps::consumidor>(cps::iniciar, k.p, k.c, [v] {
+        c::cola* const q = cps::cola;  // no worker uses the queue: all of them are held here
+        const bool vacia = q != nullptr && c::esvacia(q);
+        std::lock_guard l(v->mu);
+        v->colas.push_back(q);
+        v->vacias.push_back(vacia);
+      });
+  EXPECT_EQ(r.orden, k.orden);
+  EXPECT_EQ(static_cast<rt::tarea*>(cps::pp), r.ultimo_productor);
+  EXPECT_EQ(static_cast<rt::tarea*>(cps::pc), r.ultimo_consumidor);
+  ASSERT_NE(cps::cola, nullptr);
+  EXPECT_TRUE(c::esvacia(cps::cola));
+  std::lock_guard l(v->mu);
+  EXPECT_EQ(v->colas, std::vector<c::cola*>(r.tareas.size(), cps::cola))
+      << "a worker started before the queue";
+  EXPECT_EQ(v->vacias, std::vector<bool>(r.tareas.size(), true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cola, OrdenDeIniciar, testing::ValuesIn(traza::casos_de_iniciar),
+                         traza::por_caso);
 
 // iniciar over the program-wide queue and semaphores; each worker's pauses
 // are open K times, then hold it for good.

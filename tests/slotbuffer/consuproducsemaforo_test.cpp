@@ -1,6 +1,7 @@
 // The one-slot protocol, driven cycle by cycle from the test's own threads
 // with pauses that return at once; what the module itself builds (its
-// semaphores); and iniciar over the program's own objects.
+// semaphores, the workers that iniciar starts); and iniciar over the
+// program's own objects.
 #include "consuproducsemaforo.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +128,9 @@ TEST_P(SoloProductores, LlenanElHuecoUnaVezYSeQuedanEsperando) {
 
 INSTANTIATE_TEST_SUITE_P(Productores, SoloProductores, testing::Values(1, 3));
 
-// From here on the tests use the program's own objects, and the one that
-// runs iniciar leaves its workers held on them: each test needs a process of
-// its own, as CTest gives it.
+// From here on the tests use the program's own objects, and those that run
+// iniciar leave its workers held on them: each test needs a process of its
+// own, as CTest gives it.
 
 // The program-wide semaphores, as module initialisation has started them.
 class SemaforoDelPrograma : public testing::TestWithParam<traza::semaforo_del_programa> {};
@@ -141,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(traza::semaforo_del_programa{"huecovacio", &cps::huecovacio, 1},
                     traza::semaforo_del_programa{"huecolleno", &cps::huecolleno, 0}),
     traza::por_nombre);
+
+// The workers that iniciar starts, held at their seeding so that none of
+// them touches the slot: which, in what order, and the last of each kind
+// kept in pp and pc.
+class OrdenDeIniciar : public testing::TestWithParam<traza::caso_de_iniciar> {};
+
+TEST_P(OrdenDeIniciar, ProductoresYDespuesConsumidoresEnOrdenCreciente) {
+  const traza::caso_de_iniciar& k = GetParam();
+  const auto r = traza::iniciar_retenidos<cps::productor, cps::consumidor>(cps::iniciar, k.p, k.c);
+  EXPECT_EQ(r.orden, k.orden);
+  EXPECT_EQ(static_cast<rt::tarea*>(cps::pp), r.ultimo_productor);
+  EXPECT_EQ(static_cast<rt::tarea*>(cps::pc), r.ultimo_consumidor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hueco, OrdenDeIniciar, testing::ValuesIn(traza::casos_de_iniciar),
+                         traza::por_caso);
 
 // iniciar over the program-wide slot and semaphores; each worker's pauses are
 // open K times, then hold it for good.
