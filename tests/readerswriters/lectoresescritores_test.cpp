@@ -25,10 +25,12 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "detalle/vida.h"
 #include "errores.h"
 #include "esperar.h"
 #include "falsos.h"
@@ -571,6 +573,167 @@ TEST(Iniciar, CreaLosLectoresYLuegoLosEscritores) {
   ASSERT_NE(le::pe, nullptr);
   EXPECT_EQ(le::pl->id, 3);
   EXPECT_EQ(le::pe->id, 2);
+}
+
+// The three semaphores as module initialisation makes them: count 1 each,
+// their own names, started in this order before anything else.
+TEST(Semaforos, TresDeCuentaUnoConSuNombreEnEsteOrden) {
+  struct caso {
+    tsemaforo::semaforo* s;
+    const char* nombre;
+  };
+  const caso casos[] = {{&le::mutexlect, "mutexlect"},
+                        {&le::permiso, "permiso"},
+                        {&le::permisoimpresion, "permisoimpresion"}};
+  const std::vector<rt::tarea*> tareas = rt::detalle::tareas_arrancadas();
+  ASSERT_GE(tareas.size(), std::size(casos));
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    SCOPED_TRACE(casos[i].nombre);
+    EXPECT_EQ(apoyo::valor_inicial(*casos[i].s), 1);
+    EXPECT_EQ(apoyo::nombre(*casos[i].s), casos[i].nombre);
+    EXPECT_EQ(tareas[i], &apoyo::servidor(*casos[i].s)) << "started out of order";
+  }
+}
+
+// A fake clock that holds every task for good as it seeds its generator, the
+// first step of its run, so that the workers of iniciar never touch the file
+// or the console. Made with new and never freed: the held tasks keep using it.
+struct sembrado_retenido {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::size_t llegados = 0;  // guarded by mu
+  apoyo::reloj_falso reloj;
+
+  sembrado_retenido() {
+    reloj.al_leer = [this] {
+      std::unique_lock l(mu);
+      ++llegados;
+      cv.notify_all();
+      cv.wait(l, [] { return false; });
+    };
+  }
+  bool esperar(std::size_t n) {
+    std::unique_lock l(mu);
+    return cv.wait_for(l, 20s, [&] { return llegados >= n; });
+  }
+};
+
+// iniciar makes readers 1..numlectores, each started before the next is
+// made, then writers 1..numescritores, as the task list shows them; pl and pe
+// end at the last of each kind.
+TEST(Iniciar, ArrancaLosLectoresEnOrdenYLuegoLosEscritores) {
+  struct caso {
+    std::int32_t lectores, escritores;
+  };
+  const caso casos[] = {{3, 2}, {1, 1}, {0, 2}, {2, 0}, {0, 0}, {-2, 1}, {1, -1}};
+  auto* retenido = new sembrado_retenido;
+  rt::usar_reloj uso(retenido->reloj);
+  std::size_t arrancados = 0;
+  for (const caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "iniciar(" << c.lectores << ", " << c.escritores << ")");
+    const std::size_t antes = rt::detalle::tareas_arrancadas().size();
+    le::lector* const pl = le::pl;
+    le::escritor* const pe = le::pe;
+    le::iniciar(c.lectores, c.escritores);
+    const std::vector<rt::tarea*> todas = rt::detalle::tareas_arrancadas();
+    ASSERT_GE(todas.size(), antes);
+    const std::vector<rt::tarea*> nuevas(todas.begin() + static_cast<long>(antes), todas.end());
+    // Every one is held before the clock goes back to the real one.
+    arrancados += nuevas.size();
+    ASSERT_TRUE(retenido->esperar(arrancados));
+
+    // Each task as kind and id: "L1" a reader, "E1" a writer.
+    std::vector<std::string> vistas, esperadas;
+    for (rt::tarea* t : nuevas) {
+      if (auto* r = dynamic_cast<le::lector*>(t)) {
+        vistas.push_back("L" + std::to_string(r->id));
+        EXPECT_EQ(t->nombre(), "pl");
+      } else if (auto* w = dynamic_cast<le::escritor*>(t)) {
+        vistas.push_back("E" + std::to_string(w->id));
+        EXPECT_EQ(t->nombre(), "pe");
+      } else {
+        vistas.push_back("? " + t->nombre());
+      }
+    }
+    for (std::int32_t i = 1; i <= c.lectores; ++i) esperadas.push_back("L" + std::to_string(i));
+    for (std::int32_t j = 1; j <= c.escritores; ++j) esperadas.push_back("E" + std::to_string(j));
+    ASSERT_EQ(vistas, esperadas);
+
+    const auto lectores = static_cast<std::size_t>(std::max(c.lectores, 0));
+    EXPECT_EQ(le::pl, lectores > 0 ? nuevas[lectores - 1] : pl);
+    EXPECT_EQ(le::pe, c.escritores > 0 ? nuevas.back() : pe);
+  }
+}
+
+// The pauses of each kind over its whole range and nothing else: readers 1
+// to 5 seconds, writers 5 to 10, over enough passes from a few seeds for
+// every value to come up.
+TEST_F(LectoresEscritores, CadaTipoPausaDeTodoSuRangoYSoloDeEl) {
+  struct caso {
+    const char* tipo;
+    std::int32_t menor, mayor;
+    void (*pasadas)(int n);  // a new worker of the kind, seeded, for n passes
+  };
+  const caso casos[] = {
+      {"lector", 1, 5,
+       [](int n) {
+         auto r = hecho<le::lector>(1);
+         r->sembrar();
+         for (int i = 0; i < n; ++i) r->ciclo();
+       }},
+      {"escritor", 5, 10,
+       [](int n) {
+         auto w = hecho<le::escritor>(1);
+         w->sembrar();
+         for (int i = 0; i < n; ++i) w->ciclo();
+       }},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    const std::size_t antes = reloj.pausas().size();
+    for (std::int64_t semilla : {1'700'000'000, 1'700'000'001, 1'700'000'002}) {
+      reloj.ahora = semilla;
+      c.pasadas(40);
+    }
+    const std::vector<std::int32_t> todas = reloj.pausas();
+    const std::set<std::int32_t> vistas(todas.begin() + static_cast<long>(antes), todas.end());
+    std::set<std::int32_t> rango;
+    for (std::int32_t s = c.menor; s <= c.mayor; ++s) rango.insert(s);
+    EXPECT_EQ(vistas, rango);
+  }
+}
+
+// A pass opens the data file and must close it again: a worker that kept it
+// open would run out of descriptors after a few dozen passes. Readers cover
+// each way their read ends (line end, 10 characters, end of file).
+TEST_F(LectoresEscritores, NingunaPasadaDejaAbiertoElFichero) {
+  struct caso {
+    const char* nombre;
+    bool es_escritor;
+    const char* contenido;
+  };
+  const caso casos[] = {
+      {"LectorDeUnaLinea", false, " 1003\n"},
+      {"LectorDeLineaLarga", false, "123456789012345\nsegunda\n"},
+      {"LectorSinFinDeLinea", false, "abc"},
+      {"LectorDeFicheroVacio", false, ""},
+      {"Escritor", true, " 1003\n"},
+  };
+  constexpr int pasadas = 100;
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    poner_fichero(c.contenido);
+    auto r = hecho<le::lector>(1);
+    auto w = hecho<le::escritor>(1);
+    const std::size_t antes = descriptores_abiertos();
+    for (int i = 0; i < pasadas; ++i) {
+      if (c.es_escritor) w->ciclo();
+      else r->ciclo();
+    }
+    EXPECT_EQ(descriptores_abiertos(), antes);
+    EXPECT_EQ(descriptores_del_fichero(), std::vector<int>{});
+  }
+  EXPECT_EQ(lineas().size(), std::size(casos) * pasadas);
 }
 
 }  // namespace
