@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "detalle/vida.h"
+#include "esperar.h"
 #include "turnos.h"
 
 namespace {
@@ -124,6 +130,113 @@ TEST(Iniciaestado, SinIndicesParaTodosLosHuecosFallaComoMemoriaAgotadaAntesDelSe
   EXPECT_EQ(te::pt, nullptr);
 }
 
+// The shared state as the workers find it, in words.
+std::string estado() {
+  std::string e = "numproduc " + std::to_string(te::numproduc) + ", numero " +
+                  std::to_string(te::numero.load()) + ", siguiente " +
+                  std::to_string(te::siguiente.load());
+  if (te::turno == nullptr) {
+    e += ", sin turnos";
+  } else {
+    bool ceros = true;
+    for (std::int32_t k = 1; k <= te::turno->ultimo(); ++k) ceros = ceros && (*te::turno)[k].load() == 0;
+    e += ", " + std::to_string(te::turno->ultimo()) + (ceros ? " turnos a cero" : " turnos usados");
+  }
+  e += te::cola == nullptr ? ", sin cola" : te::c::esvacia(te::cola) ? ", cola vacia" : ", cola con items";
+  return e;
+}
+
+// A fake clock that holds every task for good as it seeds its generator, the
+// first step of its run, before it ever draws a number: the workers of
+// iniciar would spin for ever otherwise. It notes the state and the server
+// each one finds. Made with new and never freed: the held tasks keep using it.
+struct sembrado_retenido {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> estados;  // guarded by mu
+  std::vector<te::ticket*> servidores;  // guarded by mu
+  apoyo::reloj_falso reloj;
+
+  sembrado_retenido() {
+    reloj.al_leer = [this] {
+      std::unique_lock l(mu);
+      estados.push_back(estado());
+      servidores.push_back(te::pt);
+      cv.notify_all();
+      cv.wait(l, [] { return false; });
+    };
+  }
+  bool esperar(std::size_t n) {
+    std::unique_lock l(mu);
+    return cv.wait_for(l, std::chrono::seconds(20), [&] { return estados.size() >= n; });
+  }
+};
+
+// iniciar sets up the state, starts the ticket server, then producers
+// 1..numproductores, then consumers 1..numconsumidores, each started before
+// the next is made, as the task list shows them; every worker finds the state
+// and the server in place when it starts, and pp and pc end at the last of
+// each kind.
+TEST(Iniciar, ArrancaElServidorLuegoLosProductoresYLuegoLosConsumidores) {
+  struct caso {
+    std::int32_t productores, consumidores;
+  };
+  const caso casos[] = {{2, 3}, {1, 1}, {0, 2}, {3, 0}, {0, 0}, {-1, 2}, {2, -1}};
+  auto* retenido = new sembrado_retenido;
+  rt::usar_reloj uso(retenido->reloj);
+  std::size_t trabajadores = 0;
+  for (const caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "iniciar(" << c.productores << ", " << c.consumidores << ")");
+    const std::size_t antes = rt::detalle::tareas_arrancadas().size();
+    te::productor* const pp = te::pp;
+    te::consumidor* const pc = te::pc;
+    te::iniciar(c.productores, c.consumidores);
+    const std::vector<rt::tarea*> todas = rt::detalle::tareas_arrancadas();
+    ASSERT_GE(todas.size(), antes);
+    const std::vector<rt::tarea*> nuevas(todas.begin() + static_cast<long>(antes), todas.end());
+    const auto productores = static_cast<std::size_t>(std::max(c.productores, 0));
+    const auto consumidores = static_cast<std::size_t>(std::max(c.consumidores, 0));
+    // Every worker is held before the clock goes back to the real one.
+    trabajadores += productores + consumidores;
+    ASSERT_TRUE(retenido->esperar(trabajadores));
+
+    // Each task as kind and id: "T" the server, "P1" a producer, "C1" a consumer.
+    std::vector<std::string> vistas, esperadas{"T"};
+    for (rt::tarea* t : nuevas) {
+      if (dynamic_cast<te::ticket*>(t)) {
+        vistas.push_back("T");
+        EXPECT_EQ(t->nombre(), "pt");
+      } else if (auto* p = dynamic_cast<te::productor*>(t)) {
+        vistas.push_back("P" + std::to_string(p->id));
+        EXPECT_EQ(t->nombre(), "pp");
+      } else if (auto* k = dynamic_cast<te::consumidor*>(t)) {
+        vistas.push_back("C" + std::to_string(k->id));
+        EXPECT_EQ(t->nombre(), "pc");
+      } else {
+        vistas.push_back("? " + t->nombre());
+      }
+    }
+    for (std::size_t i = 1; i <= productores; ++i) esperadas.push_back("P" + std::to_string(i));
+    for (std::size_t j = 1; j <= consumidores; ++j) esperadas.push_back("C" + std::to_string(j));
+    ASSERT_EQ(vistas, esperadas);
+    EXPECT_EQ(te::pt, nuevas[0]);
+    EXPECT_EQ(te::pp, productores > 0 ? nuevas[productores] : pp);
+    EXPECT_EQ(te::pc, consumidores > 0 ? nuevas.back() : pc);
+
+    const std::string inicial = "numproduc " + std::to_string(productores) +
+                                ", numero 1, siguiente 1, " +
+                                std::to_string(productores + consumidores) +
+                                " turnos a cero, cola vacia";
+    EXPECT_EQ(estado(), inicial);
+    std::lock_guard l(retenido->mu);
+    for (std::size_t k = retenido->estados.size() - productores - consumidores;
+         k < retenido->estados.size(); ++k) {
+      EXPECT_EQ(retenido->estados[k], inicial) << "what worker " << k << " found as it started";
+      EXPECT_EQ(retenido->servidores[k], te::pt) << "worker " << k << " started before the server";
+    }
+  }
+}
+
 class Ciclo : public turnos::con_turnos {};
 
 // With one producer and one consumer taking turns, each item is written as
@@ -153,6 +266,84 @@ TEST_F(Ciclo, ProductorYConsumidorAlternan) {
   EXPECT_EQ((*te::turno)[1].load(), 5);
   EXPECT_EQ((*te::turno)[2].load(), 6);
   EXPECT_TRUE(te::c::esvacia(te::cola));
+}
+
+// A step of a turn and the queue's count as it was taken: "pausa" or a piece.
+std::string paso(const std::string& que, std::int32_t cuenta) {
+  const std::string visto = que == "pausa" ? que : que == "\n" ? "fin de linea" : "'" + que + "'";
+  return visto + " con " + std::to_string(cuenta) + " en la cola";
+}
+
+// Inside its turn a producer pauses, then writes its line, then appends the
+// item; a consumer takes the item out, then pauses, then writes its line. The
+// record notes the queue's count at each pause and at each piece written:
+// producer 1 twice, then consumer 1 three times, the last on an empty queue.
+TEST_F(Ciclo, CadaTurnoHaceSusPasosEnOrden) {
+  te::iniciaestado(1, 1);
+  te::productor p(1);
+  te::consumidor c(1);
+  p.preparar();
+  c.preparar();
+  std::vector<std::string> pasos;
+  reloj.al_pausar = [&](std::int32_t) {
+    comprobar();
+    pasos.push_back(paso("pausa", te::cola->cuenta));
+  };
+  consola.al_escribir = [&](std::string_view pieza) {
+    comprobar();
+    pasos.push_back(paso(std::string(pieza), te::cola->cuenta));
+  };
+  // On a thread of its own, so that a turn that never comes fails the test.
+  ASSERT_TRUE(apoyo::en_hilos({[&] {
+    turnos::mi_slot = 1;
+    p.ciclo();
+    p.ciclo();
+    turnos::mi_slot = 2;
+    for (int i = 0; i < 3; ++i) c.ciclo();
+  }})) << "a turn never came";
+
+  auto en = [](std::vector<std::string> pasos_del_turno, std::int32_t cuenta) {
+    for (std::string& x : pasos_del_turno) x = paso(x, cuenta);
+    return pasos_del_turno;
+  };
+  std::vector<std::string> esperados;
+  for (auto&& parte : {en({"pausa", "    Producido: ", "1001", "\n"}, 0),
+                       en({"pausa", "    Producido: ", "1002", "\n"}, 1),
+                       en({"pausa", "Consumidor ", "1", " : ", "1001", "\n"}, 1),
+                       en({"pausa", "Consumidor ", "1", " : ", "1002", "\n"}, 0)})
+    esperados.insert(esperados.end(), parte.begin(), parte.end());
+  EXPECT_EQ(pasos, esperados);
+  EXPECT_EQ(fuera_de_turno.load(), 0) << "a pause or a piece outside the worker's turn";
+  EXPECT_TRUE(te::c::esvacia(te::cola));
+  EXPECT_EQ(te::siguiente.load(), 6);
+}
+
+// The pauses of each kind over 1 and 2 seconds, both of them, from a few seeds.
+TEST_F(Ciclo, CadaTipoPausaUnoODosSegundosYAmbos) {
+  te::iniciaestado(1, 1);
+  std::set<std::int32_t> de_productor, de_consumidor;
+  for (std::int64_t semilla : {1'700'000'000, 1'700'000'001, 1'700'000'002}) {
+    reloj.ahora = semilla;
+    te::productor p(1);
+    te::consumidor c(1);
+    p.preparar();
+    c.preparar();
+    p.sembrar();
+    c.sembrar();
+    ASSERT_TRUE(apoyo::en_hilos({[&] {
+      for (int i = 0; i < 12; ++i) {
+        turnos::mi_slot = 1;
+        p.ciclo();
+        de_productor.insert(reloj.pausas().back());
+        turnos::mi_slot = 2;
+        c.ciclo();
+        de_consumidor.insert(reloj.pausas().back());
+      }
+    }})) << "a turn never came";
+  }
+  EXPECT_EQ(de_productor, (std::set<std::int32_t>{1, 2}));
+  EXPECT_EQ(de_consumidor, (std::set<std::int32_t>{1, 2}));
+  EXPECT_EQ(fuera_de_turno.load(), 0);
 }
 
 // A consumer whose turn finds the queue empty passes it at once: no pause, no line.
