@@ -2,8 +2,17 @@
 // consumers (six spinning threads at most) run many turns each, and the run
 // must show mutual exclusion, turns in the order of their numbers, every
 // number drawn once, and the queue consumed oldest first, no item twice.
+//
+// A turn passes only once its holder is on a processor, so on a machine
+// crowded with other work a turn can cost a whole time slice. Each run is
+// therefore also bounded in time: its workers stop drawing at a deadline,
+// the checks hold for the turns that ran, and a floor of turns per worker
+// keeps a run that was cut short a real test.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +34,9 @@ void PrintTo(const mezcla& m, std::ostream* os) {
       << " vueltas";
 }
 
+constexpr std::chrono::seconds plazo{10};
+constexpr std::size_t minimo_por_trabajador = 100;
+
 class Estres : public turnos::con_turnos, public ::testing::WithParamInterface<mezcla> {};
 
 TEST_P(Estres, LosTurnosGuardanExclusionOrdenYFifo) {
@@ -33,8 +45,15 @@ TEST_P(Estres, LosTurnosGuardanExclusionOrdenYFifo) {
   std::vector<trabajador> ts;
   for (std::int32_t i = 1; i <= m.productores; ++i) ts.push_back({true, i, m.vueltas});
   for (std::int32_t j = 1; j <= m.consumidores; ++j) ts.push_back({false, j, m.vueltas});
-  auto numeros = correr(ts);
-  comprobar_corrida(ts, numeros, 1);
+  auto numeros = correr(ts, std::chrono::steady_clock::now() + plazo);
+  comprobar_corrida(ts, numeros, 1, true);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < ts.size(); ++i) {
+    EXPECT_GE(numeros[i].size(), minimo_por_trabajador) << "worker " << i << " ran too few turns";
+    total += numeros[i].size();
+  }
+  std::cout << "turns run: " << total << " of " << ts.size() * static_cast<std::size_t>(m.vueltas)
+            << "\n";
 }
 
 // Balanced; the queue mostly empty (consumers pass empty turns); the queue

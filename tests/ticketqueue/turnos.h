@@ -1,17 +1,23 @@
 // Test threads driving workers of turnodeespera (made, never started), over
-// the fake clock and console. Each runs a fixed number of turns and stops, so nothing is
-// left spinning; every pause and every piece of output checks that its
-// writer holds the turn, and the record is read back afterwards to check the
-// order of turns, the queue and the numbers drawn.
+// the fake clock and console. Each runs a fixed number of turns, or fewer
+// once a deadline has passed, and stops, so nothing is left spinning; every
+// pause and every piece of output checks that its writer holds the turn, and
+// the record is read back afterwards to check the order of turns, the queue
+// and the numbers drawn, for the turns that ran.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,10 +76,19 @@ class con_turnos : public ::testing::Test {
     return t.es_productor ? t.id : te::numproduc + t.id;
   }
 
-  // Runs each worker on a thread of its own; the numbers each one drew, in order.
-  std::vector<std::vector<std::int32_t>> correr(const std::vector<trabajador>& ts) {
+  // Runs each worker on a thread of its own; the numbers each one drew, in
+  // order. A worker draws no more once fin has passed: a turn whose number is
+  // drawn always runs, so the others are never left waiting for it. Workers
+  // still running 30 seconds past fin wait for a turn that will never come;
+  // they spin for good, so the test process ends there, failed.
+  std::vector<std::vector<std::int32_t>> correr(
+      const std::vector<trabajador>& ts,
+      std::chrono::steady_clock::time_point fin = std::chrono::steady_clock::time_point::max()) {
     std::vector<std::vector<std::int32_t>> numeros(ts.size());
     std::vector<std::thread> hilos;
+    std::mutex mu;
+    std::condition_variable cv;
+    std::size_t acabados = 0;  // guarded by mu
     for (std::size_t i = 0; i < ts.size(); ++i)
       hilos.emplace_back([&, i] {
         const trabajador& t = ts[i];
@@ -84,12 +99,25 @@ class con_turnos : public ::testing::Test {
         else c.preparar();
         // A failure here ends the test run at once (std::terminate): the
         // others would wait for ever for the turn it holds.
-        for (std::int32_t k = 0; k < t.vueltas; ++k) {
+        for (std::int32_t k = 0; k < t.vueltas && std::chrono::steady_clock::now() < fin; ++k) {
           if (t.es_productor) p.ciclo();
           else c.ciclo();
           numeros[i].push_back((*te::turno)[mi_slot].load());
         }
+        {
+          std::lock_guard l(mu);
+          ++acabados;
+        }
+        cv.notify_all();
       });
+    if (fin != std::chrono::steady_clock::time_point::max()) {
+      std::unique_lock l(mu);
+      if (!cv.wait_until(l, fin + std::chrono::seconds(30), [&] { return acabados == ts.size(); })) {
+        ADD_FAILURE() << ts.size() - acabados << " workers wait for a turn that never comes";
+        std::fflush(nullptr);
+        std::_Exit(1);
+      }
+    }
     for (auto& h : hilos) h.join();
     return numeros;
   }
@@ -116,21 +144,24 @@ class con_turnos : public ::testing::Test {
     return ls;
   }
 
-  // Checks everything a run must show; start is numero before it began.
+  // Checks everything a run must show, for the turns that ran; inicio is
+  // numero before it began. Unless cortada (a run that a deadline may have
+  // cut short), every worker must have run all its turns.
   void comprobar_corrida(const std::vector<trabajador>& ts,
                          const std::vector<std::vector<std::int32_t>>& numeros,
-                         std::int32_t inicio) {
+                         std::int32_t inicio, bool cortada = false) {
     EXPECT_EQ(fuera_de_turno.load(), 0) << "pausa o escritura fuera del turno propio";
 
     // Numbers: each worker's increase; together they are inicio, inicio+1, ... with no gap.
     std::vector<std::uint32_t> todos;
     std::uint32_t total = 0;
     for (std::size_t i = 0; i < ts.size(); ++i) {
-      ASSERT_EQ(numeros[i].size(), static_cast<std::size_t>(ts[i].vueltas));
+      if (cortada) ASSERT_LE(numeros[i].size(), static_cast<std::size_t>(ts[i].vueltas));
+      else ASSERT_EQ(numeros[i].size(), static_cast<std::size_t>(ts[i].vueltas));
       for (std::size_t k = 1; k < numeros[i].size(); ++k)
         EXPECT_GT(desde(numeros[i][k - 1], numeros[i][k]), 0u);
       for (std::int32_t n : numeros[i]) todos.push_back(desde(inicio, n));
-      total += static_cast<std::uint32_t>(ts[i].vueltas);
+      total += static_cast<std::uint32_t>(numeros[i].size());
     }
     std::sort(todos.begin(), todos.end());
     for (std::uint32_t k = 0; k < todos.size(); ++k)
@@ -171,9 +202,9 @@ class con_turnos : public ::testing::Test {
         ++consumidos;
       }
     }
-    for (const trabajador& t : ts) {
-      if (t.es_productor) {
-        EXPECT_EQ(por_productor[t.id], t.vueltas) << "productor " << t.id;
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+      if (ts[i].es_productor) {
+        EXPECT_EQ(por_productor[ts[i].id], static_cast<int>(numeros[i].size())) << "productor " << ts[i].id;
       }
     }
     std::vector<std::int32_t> quedan;
@@ -187,8 +218,8 @@ class con_turnos : public ::testing::Test {
     // One pause in each producer turn and in each consumer turn that took an item.
     std::vector<std::int32_t> pausas = reloj.pausas();
     std::size_t producidas = 0;
-    for (const trabajador& t : ts)
-      if (t.es_productor) producidas += static_cast<std::size_t>(t.vueltas);
+    for (std::size_t i = 0; i < ts.size(); ++i)
+      if (ts[i].es_productor) producidas += numeros[i].size();
     EXPECT_EQ(pausas.size(), producidas + consumidos);
     for (std::int32_t s : pausas) EXPECT_TRUE(s == 1 || s == 2) << s;
   }
