@@ -492,12 +492,12 @@ TEST_F(LectoresEscritores, ElFicheroNuncaTomaUnDescriptorEstandarCerrado) {
     return -1;
   };
 
+  // All three are kept before any is closed: a copy made after a close would
+  // take the freed number, and putting them back would then cross them.
   int estandar[3];
   std::fflush(nullptr);
-  for (int k = 0; k < 3; ++k) {
-    estandar[k] = ::dup(k);
-    ::close(k);
-  }
+  for (int k = 0; k < 3; ++k) estandar[k] = ::dup(k);
+  for (int k = 0; k < 3; ++k) ::close(k);
   int del_escritor = -1, del_lector = -1;
   {
     std::thread w([] { hecho<le::escritor>(1)->ciclo(); });
