@@ -75,9 +75,15 @@ std::string contenido_del_fichero() {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// The descriptors of this process, pipes left out: the sanitizers' runtime
+// makes and closes pipes of its own, in any thread, at any time.
 std::size_t descriptores_abiertos() {
   std::size_t n = 0;
-  for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  for (auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string destino = fs::read_symlink(e.path(), ec).string();
+    if (!ec && destino.rfind("pipe:", 0) != 0) ++n;
+  }
   return n;
 }
 
@@ -506,6 +512,10 @@ TEST_F(LectoresEscritores, ElFicheroNuncaTomaUnDescriptorEstandarCerrado) {
     while (::read(lado_lector, buf, sizeof buf) > 0) {
     }
     w.join();
+    // The line may have come after the pipe was found empty; left there, it
+    // would let the reader's pass end before its descriptor is seen.
+    while (::read(lado_lector, buf, sizeof buf) > 0) {
+    }
   }
   {
     std::thread r([] { hecho<le::lector>(1)->ciclo(); });
