@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -178,6 +179,66 @@ TEST_F(Modulo, UnConsumidorEscribeSuNumeroYNoSuHuecoYCallaConLaColaVacia) {
   EXPECT_TRUE(p::c::esvacia(p::cola));
   EXPECT_EQ(nivel(3), 0);
 }
+
+// The steps of a pass in their order, inside the lock: a producer pauses
+// before it writes anything and appends only after its line; a consumer takes
+// the item out before it pauses and writes only after the pause. Seen at each
+// pause (pieces written so far, items queued, the worker's level) and at each
+// line end (items queued), over three passes of one worker of a 1 + 1 mix.
+struct en_pausa {
+  std::size_t piezas;
+  std::int32_t cuenta, nivel;
+  bool operator==(const en_pausa&) const = default;
+};
+void PrintTo(const en_pausa& e, std::ostream* os) {
+  *os << "{piezas " << e.piezas << ", cuenta " << e.cuenta << ", nivel " << e.nivel << "}";
+}
+
+struct pasada {
+  std::string nombre;
+  bool consumidor;  // else the producer
+  std::vector<en_pausa> pausas;
+  std::vector<std::int32_t> cuenta_en_fin_de_linea;
+};
+void PrintTo(const pasada& k, std::ostream* os) { *os << k.nombre; }
+
+class Pasadas : public Modulo, public ::testing::WithParamInterface<pasada> {};
+
+TEST_P(Pasadas, PausaLineaYColaEnSuOrdenDentroDelCerrojo) {
+  const pasada k = GetParam();
+  montar(1, 1);  // the producer owns slot 1, the consumer slot 2; inside, a level is 2
+  const std::int32_t hueco = k.consumidor ? 2 : 1;
+  std::vector<en_pausa> pausas;
+  std::vector<std::int32_t> cuentas;  // both written by this thread only
+  reloj.al_pausar = [&](std::int32_t) {
+    pausas.push_back({consola.piezas().size(), p::cola->cuenta, nivel(hueco)});
+  };
+  consola.al_escribir = [&](std::string_view t) {
+    if (t == "\n") cuentas.push_back(p::cola->cuenta);
+  };
+  if (k.consumidor) {
+    for (std::int32_t item : {1001, 1002, 1003}) p::c::insertar(p::cola, item);
+    p::consumidor co(1);
+    co.preparar();
+    for (int i = 0; i < 3; ++i) co.ciclo();
+  } else {
+    p::productor pr(1);
+    pr.preparar();
+    for (int i = 0; i < 3; ++i) pr.ciclo();
+  }
+  EXPECT_EQ(pausas, k.pausas);
+  EXPECT_EQ(cuentas, k.cuenta_en_fin_de_linea);
+  EXPECT_EQ(nivel(hueco), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trabajadores, Pasadas,
+    ::testing::Values(
+        // Three pieces a line; the item goes in after its line.
+        pasada{"Productor", false, {{0, 0, 2}, {3, 1, 2}, {6, 2, 2}}, {0, 1, 2}},
+        // Five pieces a line; the item is out before the pause.
+        pasada{"Consumidor", true, {{0, 2, 2}, {5, 1, 2}, {10, 0, 2}}, {2, 1, 0}}),
+    [](const ::testing::TestParamInfo<pasada>& i) { return i.param.nombre; });
 
 TEST_F(Modulo, UnTurnoQueFallaDejaElCerrojo) {
   montar(1, 1);
