@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "aparcamiento.h"
 #include "consola.h"
 #include "detalle/vida.h"
 #include "esperar.h"
@@ -206,22 +207,19 @@ struct compuerta {
   explicit compuerta(int abiertas) : abiertas(abiertas) {}
 
   void operator()(std::int32_t) {
-    std::unique_lock l(mu);
-    if (++hechas[std::this_thread::get_id()] <= abiertas) return;
-    ++detenidos;
-    cv.wait(l, [] { return false; });
+    {
+      std::lock_guard l(mu);
+      if (++hechas[std::this_thread::get_id()] <= abiertas) return;
+    }
+    detenidos.aparcar();
   }
 
-  std::size_t cuantos_detenidos() {
-    std::lock_guard l(mu);
-    return detenidos;
-  }
+  std::size_t cuantos_detenidos() { return detenidos.aparcados(); }
 
   const int abiertas;
   std::mutex mu;
-  std::condition_variable cv;
   std::map<std::thread::id, int> hechas;  // pauses per thread; guarded by mu
-  std::size_t detenidos = 0;              // guarded by mu
+  apoyo::aparcamiento<> detenidos;
 };
 
 // The fake clock and the recording console, installed for one test.

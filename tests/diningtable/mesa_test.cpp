@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "aparcamiento.h"
 #include "consola.h"
 #include "detalle/vida.h"
 #include "esperar.h"
@@ -43,19 +44,14 @@ class compuerta {
     cv_.wait(l, [this] { return permisos_ > 0; });
     --permisos_;
   }
-  void aparcar() {
-    std::unique_lock l(mu_);
-    ++aparcados_;
-    cv_.notify_all();
-    nunca_.wait(l, [] { return false; });
-  }
+  void aparcar() { aparcados_.aparcar(); }
   void abrir_una() {
     std::lock_guard l(mu_);
     ++permisos_;
     cv_.notify_all();
   }
   bool esperar_llegados(int n) { return esperar(llegados_, n); }
-  bool esperar_aparcados(int n) { return esperar(aparcados_, n); }
+  bool esperar_aparcados(int n) { return aparcados_.esperar(static_cast<std::size_t>(n), 10s); }
 
  private:
   bool esperar(const int& cuenta, int n) {
@@ -65,10 +61,9 @@ class compuerta {
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::condition_variable nunca_;
   int llegados_ = 0;   // guarded by mu_
   int permisos_ = 0;   // guarded by mu_
-  int aparcados_ = 0;  // guarded by mu_
+  apoyo::aparcamiento<> aparcados_;
 };
 
 thread_local int pausas_de_este_hilo = 0;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aparcamiento.h"
 #include "falsos.h"
 
 namespace prueba_filosofos {
@@ -61,7 +62,7 @@ class observador {
     return esperar(acabados_, cuantos, limite);
   }
   bool esperar_aparcados(int cuantos, std::chrono::seconds limite) {
-    return esperar(aparcados_, cuantos, limite);
+    return aparcados_.esperar(static_cast<std::size_t>(cuantos), limite);
   }
 
   std::string progreso() {
@@ -78,12 +79,7 @@ class observador {
   void al_pausar() {
     ++mis_pausas;
     if (mis_pausas % 2 == 1 && mi_id != 0) empezar_comida();
-    if (aparcar_tras_ > 0 && mis_pausas == aparcar_tras_) {
-      std::unique_lock l(mu_);
-      ++aparcados_;
-      cv_.notify_all();
-      nunca_.wait(l, [] { return false; });
-    }
+    if (aparcar_tras_ > 0 && mis_pausas == aparcar_tras_) aparcados_.aparcar();
   }
 
   void empezar_comida() {
@@ -129,9 +125,8 @@ class observador {
   std::atomic<int> comen_{0};
   std::mutex mu_;
   std::condition_variable cv_;
-  std::condition_variable nunca_;  // parked threads wait here for good
   int acabados_ = 0;               // guarded by mu_
-  int aparcados_ = 0;              // guarded by mu_
+  apoyo::aparcamiento<> aparcados_;
 };
 
 // Splits the recorded pieces into lines; each line must be four pieces in a

@@ -7,15 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "aparcamiento.h"
 #include "detalle/vida.h"
 #include "falsos.h"
 #include "peterson2n.h"
@@ -34,28 +33,13 @@ struct vista {
   bool a_cero;  // every element of both
 };
 
-// Hooked into al_leer: notes what the worker finds, then holds it for good.
-// Made with new and never freed: the held threads still refer to it.
-struct reten {
-  void operator()() {
-    vista v{p::cola, p::vestprocesos, p::vultprocesos, true};
-    for (p::vector* w : {v.niveles, v.marcas})
-      for (std::int32_t i = 1; w && i <= w->ultimo(); ++i) v.a_cero = v.a_cero && (*w)[i].load() == 0;
-    std::unique_lock l(mu);
-    vistas.push_back(v);
-    cv.notify_all();
-    cv.wait(l, [] { return false; });
-  }
-  // Waits until n workers are held; false when the limit passes first.
-  bool esperar(std::size_t n) {
-    std::unique_lock l(mu);
-    return cv.wait_for(l, 20s, [&] { return vistas.size() >= n; });
-  }
-
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<vista> vistas;  // guarded by mu
-};
+// What the calling worker finds now.
+vista lo_que_ve() {
+  vista v{p::cola, p::vestprocesos, p::vultprocesos, true};
+  for (p::vector* w : {v.niveles, v.marcas})
+    for (std::int32_t i = 1; w && i <= w->ultimo(); ++i) v.a_cero = v.a_cero && (*w)[i].load() == 0;
+  return v;
+}
 
 // iniciar(p, c) with every worker held at its seeding; the tasks it started,
 // in the order of their starts.
@@ -63,7 +47,8 @@ class Iniciar : public ::testing::Test {
  protected:
   std::vector<rt::tarea*> iniciar(std::int32_t productores, std::int32_t consumidores) {
     const std::vector<rt::tarea*> antes = rt::detalle::tareas_arrancadas();
-    reloj->al_leer = [r = retenidos] { (*r)(); };
+    // Each worker notes what it finds at its seeding, then is held for good.
+    reloj->al_leer = [r = retenidos] { r->aparcar(lo_que_ve()); };
     p::iniciar(productores, consumidores);
     std::vector<rt::tarea*> nuevas;
     for (rt::tarea* t : rt::detalle::tareas_arrancadas())
@@ -72,7 +57,8 @@ class Iniciar : public ::testing::Test {
   }
 
   apoyo::reloj_falso* reloj = new apoyo::reloj_falso;
-  reten* retenidos = new reten;
+  // Made with new and never freed: the held workers stay inside them.
+  apoyo::aparcamiento<vista>* retenidos = new apoyo::aparcamiento<vista>;
   apoyo::consola_falsa consola;
 
  private:
@@ -127,8 +113,7 @@ TEST_P(Creacion, ProductoresUnoAPYLuegoConsumidoresUnoACSobreElEstadoYaHecho) {
   ASSERT_NE(p::vultprocesos, nullptr);
   EXPECT_EQ(p::vestprocesos->ultimo(), k.productores + k.consumidores);
   EXPECT_EQ(p::vultprocesos->ultimo(), k.productores + k.consumidores);
-  std::lock_guard l(retenidos->mu);
-  for (const vista& v : retenidos->vistas) {
+  for (const vista& v : retenidos->notas()) {
     EXPECT_EQ(v.cola, p::cola);
     EXPECT_EQ(v.niveles, p::vestprocesos);
     EXPECT_EQ(v.marcas, p::vultprocesos);

@@ -7,14 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "aparcamiento.h"
 #include "detalle/vida.h"
 #include "falsos.h"
 #include "peterson2p.h"
@@ -31,25 +30,6 @@ struct vista {
   std::int32_t ultp;
 };
 
-// Hooked into al_leer: notes what the task finds, then holds it for good.
-struct reten {
-  void operator()() {
-    const vista v{peterson2p::cola, peterson2p::estp1.load(), peterson2p::estp2.load(),
-                  peterson2p::ultp.load()};
-    std::unique_lock l(mu);
-    vistas.push_back(v);
-    cv.notify_all();
-    cv.wait(l, [] { return false; });
-  }
-  bool esperar(std::size_t n) {
-    std::unique_lock l(mu);
-    return cv.wait_for(l, 20s, [&] { return vistas.size() >= n; });
-  }
-
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<vista> vistas;  // guarded by mu
-};
 
 class Iniciar : public testing::Test {
  protected:
@@ -57,8 +37,12 @@ class Iniciar : public testing::Test {
   // tasks stay inside it.
   static void SetUpTestSuite() {
     reloj = new apoyo::reloj_falso;
-    retenidos = new reten;
-    reloj->al_leer = [] { (*retenidos)(); };
+    retenidos = new apoyo::aparcamiento<vista>;
+    // Each task notes what it finds at its seeding, then is held for good.
+    reloj->al_leer = [] {
+      retenidos->aparcar({peterson2p::cola, peterson2p::estp1.load(), peterson2p::estp2.load(),
+                          peterson2p::ultp.load()});
+    };
     new rt::usar_reloj(*reloj);
     const std::vector<rt::tarea*> antes = rt::detalle::tareas_arrancadas();
     peterson2p::cola = nullptr;
@@ -69,7 +53,7 @@ class Iniciar : public testing::Test {
   }
 
   static inline apoyo::reloj_falso* reloj = nullptr;
-  static inline reten* retenidos = nullptr;
+  static inline apoyo::aparcamiento<vista>* retenidos = nullptr;
   static inline std::vector<rt::tarea*>* tareas = nullptr;  // started by iniciar, in order
 
   apoyo::consola_falsa consola;
@@ -91,8 +75,7 @@ TEST_F(Iniciar, HaceLaColaYArrancaP1YLuegoP2) {
 
   ASSERT_TRUE(retenidos->esperar(2));
   ASSERT_NE(peterson2p::cola, nullptr);
-  std::lock_guard l(retenidos->mu);
-  for (const vista& v : retenidos->vistas) {
+  for (const vista& v : retenidos->notas()) {
     EXPECT_EQ(v.cola, peterson2p::cola) << "the queue made before either task starts";
     EXPECT_FALSE(v.estp1);
     EXPECT_FALSE(v.estp2);

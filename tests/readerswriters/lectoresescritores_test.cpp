@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "detalle/vida.h"
+#include "aparcamiento.h"
 #include "errores.h"
 #include "esperar.h"
 #include "falsos.h"
@@ -540,20 +541,13 @@ TEST_F(LectoresEscritores, ElFicheroNuncaTomaUnDescriptorEstandarCerrado) {
 // stay blocked for good in their first pause, so the clock they use is never
 // freed.
 TEST(Iniciar, CreaLosLectoresYLuegoLosEscritores) {
-  struct registro {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::vector<std::pair<std::string, std::int32_t>> pausas;  // guarded by mu
-  };
-  auto* r = new registro;
+  // Each task notes its thread's name and the pause drawn, then is held.
+  auto* r = new apoyo::aparcamiento<std::pair<std::string, std::int32_t>>;
   auto* reloj = new apoyo::reloj_falso;
   reloj->al_pausar = [r](std::int32_t segundos) {
     char nombre[16] = {};
     pthread_getname_np(pthread_self(), nombre, sizeof nombre);
-    std::unique_lock l(r->mu);
-    r->pausas.emplace_back(nombre, segundos);
-    r->cv.notify_all();
-    r->cv.wait(l, [] { return false; });
+    r->aparcar({nombre, segundos});
   };
   rt::usar_reloj uso(*reloj);
 
@@ -564,10 +558,9 @@ TEST(Iniciar, CreaLosLectoresYLuegoLosEscritores) {
   EXPECT_EQ(le::pe, pe);
 
   le::iniciar(3, 2);
-  std::unique_lock l(r->mu);
-  ASSERT_TRUE(r->cv.wait_for(l, 20s, [r] { return r->pausas.size() == 5; }));
+  ASSERT_TRUE(r->esperar(5));
   int lectores = 0, escritores = 0;
-  for (auto& [nombre, segundos] : r->pausas) {
+  for (auto& [nombre, segundos] : r->notas()) {
     if (nombre == "pl") {
       ++lectores;
       EXPECT_TRUE(segundos >= 1 && segundos <= 5) << segundos;
@@ -609,22 +602,11 @@ TEST(Semaforos, TresDeCuentaUnoConSuNombreEnEsteOrden) {
 // first step of its run, so that the workers of iniciar never touch the file
 // or the console. Made with new and never freed: the held tasks keep using it.
 struct sembrado_retenido {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::size_t llegados = 0;  // guarded by mu
+  apoyo::aparcamiento<> retenidos;
   apoyo::reloj_falso reloj;
 
   sembrado_retenido() {
-    reloj.al_leer = [this] {
-      std::unique_lock l(mu);
-      ++llegados;
-      cv.notify_all();
-      cv.wait(l, [] { return false; });
-    };
-  }
-  bool esperar(std::size_t n) {
-    std::unique_lock l(mu);
-    return cv.wait_for(l, 20s, [&] { return llegados >= n; });
+    reloj.al_leer = [this] { retenidos.aparcar(); };
   }
 };
 
@@ -650,7 +632,7 @@ TEST(Iniciar, ArrancaLosLectoresEnOrdenYLuegoLosEscritores) {
     const std::vector<rt::tarea*> nuevas(todas.begin() + static_cast<long>(antes), todas.end());
     // Every one is held before the clock goes back to the real one.
     arrancados += nuevas.size();
-    ASSERT_TRUE(retenido->esperar(arrancados));
+    ASSERT_TRUE(retenido->retenidos.esperar(arrancados));
 
     // Each task as kind and id: "L1" a reader, "E1" a writer.
     std::vector<std::string> vistas, esperadas;

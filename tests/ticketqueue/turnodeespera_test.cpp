@@ -16,6 +16,7 @@
 
 #include "detalle/vida.h"
 #include "esperar.h"
+#include "aparcamiento.h"
 #include "turnos.h"
 
 namespace {
@@ -151,24 +152,15 @@ std::string estado() {
 // iniciar would spin for ever otherwise. It notes the state and the server
 // each one finds. Made with new and never freed: the held tasks keep using it.
 struct sembrado_retenido {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::string> estados;  // guarded by mu
-  std::vector<te::ticket*> servidores;  // guarded by mu
+  struct nota {
+    std::string estado;
+    te::ticket* servidor;
+  };
+  apoyo::aparcamiento<nota> retenidos;
   apoyo::reloj_falso reloj;
 
   sembrado_retenido() {
-    reloj.al_leer = [this] {
-      std::unique_lock l(mu);
-      estados.push_back(estado());
-      servidores.push_back(te::pt);
-      cv.notify_all();
-      cv.wait(l, [] { return false; });
-    };
-  }
-  bool esperar(std::size_t n) {
-    std::unique_lock l(mu);
-    return cv.wait_for(l, std::chrono::seconds(20), [&] { return estados.size() >= n; });
+    reloj.al_leer = [this] { retenidos.aparcar({estado(), te::pt}); };
   }
 };
 
@@ -198,7 +190,7 @@ TEST(Iniciar, ArrancaElServidorLuegoLosProductoresYLuegoLosConsumidores) {
     const auto consumidores = static_cast<std::size_t>(std::max(c.consumidores, 0));
     // Every worker is held before the clock goes back to the real one.
     trabajadores += productores + consumidores;
-    ASSERT_TRUE(retenido->esperar(trabajadores));
+    ASSERT_TRUE(retenido->retenidos.esperar(trabajadores));
 
     // Each task as kind and id: "T" the server, "P1" a producer, "C1" a consumer.
     std::vector<std::string> vistas, esperadas{"T"};
@@ -228,11 +220,10 @@ TEST(Iniciar, ArrancaElServidorLuegoLosProductoresYLuegoLosConsumidores) {
                                 std::to_string(productores + consumidores) +
                                 " turnos a cero, cola vacia";
     EXPECT_EQ(estado(), inicial);
-    std::lock_guard l(retenido->mu);
-    for (std::size_t k = retenido->estados.size() - productores - consumidores;
-         k < retenido->estados.size(); ++k) {
-      EXPECT_EQ(retenido->estados[k], inicial) << "what worker " << k << " found as it started";
-      EXPECT_EQ(retenido->servidores[k], te::pt) << "worker " << k << " started before the server";
+    const std::vector<sembrado_retenido::nota> notas = retenido->retenidos.notas();
+    for (std::size_t k = notas.size() - productores - consumidores; k < notas.size(); ++k) {
+      EXPECT_EQ(notas[k].estado, inicial) << "what worker " << k << " found as it started";
+      EXPECT_EQ(notas[k].servidor, te::pt) << "worker " << k << " started before the server";
     }
   }
 }
