@@ -24,7 +24,7 @@
 namespace peterson2n {
 
 using c = cola_dinamica::cola_dinamica<std::int32_t>;
-using vector = rt::vector_atomico;
+using vector = rt::vector_atomico<>;
 
 // Program-wide state. Written by iniciar before any worker starts, read only
 // after; the queue is guarded by the lock.

@@ -20,7 +20,7 @@
 namespace turnodeespera {
 
 using c = cola_dinamica::cola_dinamica<std::int32_t>;
-using vector = rt::vector_atomico;
+using vector = rt::vector_atomico<>;
 
 // The ticket server: one request, cita, served one at a time in arrival order.
 // Serving it reads numeroturno, hands that value out in asignado and writes it

@@ -42,6 +42,8 @@
 // so whatever one thread wrote is visible to the next one that runs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -367,5 +369,19 @@ class atomico {
  private:
   std::atomic<T> v_;
 };
+
+// What the schedules of a lock test must show: never two threads inside at
+// once, no operation weaker than seq_cst, and some schedule in which every
+// thread got through all its turns.
+inline testing::AssertionResult cerrojo_correcto(const planificador::resultado& r) {
+  if (r.con_dos_dentro > 0)
+    return testing::AssertionFailure() << r.con_dos_dentro << " schedules let two threads in, the first "
+                                       << "(thread:operations): " << r.primer_choque;
+  if (r.ordenes_debiles > 0)
+    return testing::AssertionFailure() << r.ordenes_debiles << " operations weaker than seq_cst, as "
+                                       << r.una_orden_debil;
+  if (r.completas == 0) return testing::AssertionFailure() << "no schedule let every thread through";
+  return testing::AssertionSuccess();
+}
 
 }  // namespace apoyo

@@ -15,25 +15,14 @@
 #include "al_salir.h"
 #include "peterson2n.h"
 #include "planificador.h"
+#include "vector_atomico.h"
 
 namespace {
 
 using apoyo::planificador;
 
-// Indexed 1 to n like the program's vectors, every element 0 at first.
-class vector_planificado {
- public:
-  explicit vector_planificado(std::int32_t n)
-      : n_(n), e_(std::make_unique<apoyo::atomico<std::int32_t>[]>(static_cast<std::size_t>(n))) {}
-  apoyo::atomico<std::int32_t>& operator[](std::int32_t i) {
-    if (i < 1 || i > n_) throw std::out_of_range("indice fuera del vector");
-    return e_[static_cast<std::size_t>(i - 1)];
-  }
-
- private:
-  std::int32_t n_;
-  std::unique_ptr<apoyo::atomico<std::int32_t>[]> e_;
-};
+// The program's vector type, over atomics that the scheduler sees.
+using vector_planificado = rt::vector_atomico<apoyo::atomico<std::int32_t>>;
 
 // The lock's vectors over n slots, fresh for every run.
 struct cerrojo {
@@ -77,9 +66,7 @@ TEST_P(Calendarios, NuncaDejaADosDentroYCadaOperacionEsSeqCst) {
       [&] { c = std::make_unique<cerrojo>(k.n); },
       [&](int i) { turnos(*c, k.hilos[static_cast<std::size_t>(i)], k.vueltas); });
 
-  EXPECT_EQ(r.con_dos_dentro, 0) << "schedule (thread:operations): " << r.primer_choque;
-  EXPECT_EQ(r.ordenes_debiles, 0) << r.una_orden_debil;
-  EXPECT_GT(r.completas, 0) << "no schedule let every thread through";
+  EXPECT_TRUE(apoyo::cerrojo_correcto(r));
   RecordProperty("corridas", static_cast<int>(r.corridas));
 }
 

@@ -55,9 +55,7 @@ TEST_P(Calendarios, NuncaDejaADosDentroYCadaOperacionEsSeqCst) {
       {2, k.expulsiones, k.pasos, 2}, [&] { c = std::make_unique<cerrojo>(); },
       [&](int i) { turnos(*c, i + 1, k.vueltas); });
 
-  EXPECT_EQ(r.con_dos_dentro, 0) << "schedule (thread:operations): " << r.primer_choque;
-  EXPECT_EQ(r.ordenes_debiles, 0) << r.una_orden_debil;
-  EXPECT_GT(r.completas, 0) << "no schedule let both tasks through";
+  EXPECT_TRUE(apoyo::cerrojo_correcto(r));
   RecordProperty("corridas", static_cast<int>(r.corridas));
   RecordProperty("cortadas", static_cast<int>(r.cortadas));
 }
