@@ -66,12 +66,6 @@ class Iniciar : public ::testing::Test {
   rt::usar_consola uso_consola_{consola};
 };
 
-struct cuentas {
-  std::int32_t p, c;             // as answered
-  std::int32_t productores, consumidores;  // as made
-};
-void PrintTo(const cuentas& k, std::ostream* os) { *os << k.p << " y " << k.c; }
-
 class Creacion : public Iniciar, public ::testing::WithParamInterface<cuentas> {};
 
 // Producers 1 to P, then consumers 1 to C, each started once the queue and

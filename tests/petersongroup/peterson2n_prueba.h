@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline void en_paralelo(const std::vector<std::function<void()>>& cuerpos) {
 
 inline std::int32_t nivel(std::int32_t s) { return (*p::vestprocesos)[s].load(); }
 inline std::int32_t marca(std::int32_t l) { return (*p::vultprocesos)[l].load(); }
+
+// Counts as answered, and the workers that they stand for: a negative count
+// is none.
+struct cuentas {
+  std::int32_t p, c;
+  std::int32_t productores, consumidores;
+};
+inline void PrintTo(const cuentas& k, std::ostream* os) { *os << k.p << " y " << k.c; }
 
 // The module set up for a mix, with the fake clock and console in place.
 class Modulo : public ::testing::Test {

@@ -28,25 +28,18 @@ using apoyo::hasta;
 
 // --- Set-up -----------------------------------------------------------------
 
-struct cuentas {
-  std::int32_t p, c;            // as answered
-  std::int32_t numproduc, numconsum;  // as kept
-};
-
-void PrintTo(const cuentas& k, std::ostream* os) { *os << k.p << " y " << k.c; }
-
 class Estado : public Modulo, public ::testing::WithParamInterface<cuentas> {};
 
 TEST_P(Estado, LosVectoresTienenUnNivelPorTrabajadorYEmpiezanACero) {
   const cuentas k = GetParam();
   montar(k.p, k.c);
-  EXPECT_EQ(p::numproduc, k.numproduc);
-  EXPECT_EQ(p::numconsum, k.numconsum);
+  EXPECT_EQ(p::numproduc, k.productores);
+  EXPECT_EQ(p::numconsum, k.consumidores);
   ASSERT_NE(p::cola, nullptr);
   EXPECT_TRUE(p::c::esvacia(p::cola));
   for (p::vector* v : {p::vestprocesos, p::vultprocesos}) {
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->ultimo(), k.numproduc + k.numconsum);
+    EXPECT_EQ(v->ultimo(), k.productores + k.consumidores);
     for (std::int32_t i = 1; i <= v->ultimo(); ++i) EXPECT_EQ((*v)[i].load(), 0) << i;
   }
 }
